@@ -43,6 +43,8 @@ class ShortString {
 
   friend bool operator==(const ShortString& a, const ShortString& b) { return a.View() == b.View(); }
   friend bool operator==(const ShortString& a, std::string_view b) { return a.View() == b; }
+  // A string literal converts to both types above; this exact match keeps s == "text" valid.
+  friend bool operator==(const ShortString& a, const char* b) { return a.View() == b; }
 
  private:
   std::array<char, kMaxLength> chars_{};
