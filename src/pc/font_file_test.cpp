@@ -1,0 +1,315 @@
+#include "pc/font_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pc {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Glyph data in which every row of every glyph differs from its neighbours, so that an offset
+// or a mix-up of glyphs shows.
+Bytes GlyphData(std::size_t glyphs) {
+  Bytes data(glyphs * 16);
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    data[i] = static_cast<std::uint8_t>((i / 16) * 7 + (i % 16) * 31 + 1);
+  }
+  return data;
+}
+
+FontBitmap ExpectedFont() {
+  FontBitmap font;
+  const Bytes data = GlyphData(256);
+  std::copy(data.begin(), data.end(), font.rows.begin());
+  return font;
+}
+
+Bytes Psf1(std::uint8_t mode, std::uint8_t height, std::size_t glyph_bytes) {
+  Bytes bytes = {0x36, 0x04, mode, height};
+  const Bytes data = GlyphData((glyph_bytes + 15) / 16);
+  bytes.insert(bytes.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(glyph_bytes));
+  return bytes;
+}
+
+struct Psf2Header {
+  std::uint32_t header_size = 32;
+  std::uint32_t flags = 0;
+  std::uint32_t length = 256;
+  std::uint32_t glyph_size = 16;
+  std::uint32_t height = 16;
+  std::uint32_t width = 8;
+};
+
+void PutLe32(Bytes& bytes, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) {
+    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+  }
+}
+
+// The header, padding up to header_size when that is larger (header sizes meant to point past the
+// end get none), then glyph_bytes of glyph data.
+Bytes Psf2(const Psf2Header& header, std::size_t glyph_bytes) {
+  Bytes bytes = {0x72, 0xB5, 0x4A, 0x86};
+  for (std::uint32_t field : {0u, header.header_size, header.flags, header.length,
+                              header.glyph_size, header.height, header.width}) {
+    PutLe32(bytes, field);
+  }
+  if (header.header_size > bytes.size() && header.header_size < 1024) {
+    bytes.resize(header.header_size, 0xEE);
+  }
+  const Bytes data = GlyphData((glyph_bytes + 15) / 16);
+  bytes.insert(bytes.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(glyph_bytes));
+  return bytes;
+}
+
+Bytes Psf2(const Psf2Header& header) {
+  return Psf2(header, std::size_t{header.length} * 16);
+}
+
+Bytes WithTail(Bytes bytes, std::size_t extra) {
+  bytes.insert(bytes.end(), extra, 0xFF);
+  return bytes;
+}
+
+Bytes Prefix(Bytes bytes, std::size_t size) {
+  bytes.resize(size);
+  return bytes;
+}
+
+struct GoodCase {
+  const char* label;
+  Bytes bytes;
+};
+
+TEST(FontFileTest, ParsesEachAcceptedFormat) {
+  const GoodCase kCases[] = {
+      {"PSF1 256", Psf1(0x00, 16, 256 * 16)},
+      {"PSF1 512 keeps the first 256", Psf1(0x01, 16, 512 * 16)},
+      {"PSF1 with a Unicode table", WithTail(Psf1(0x02, 16, 256 * 16), 512)},
+      {"PSF2 256", Psf2({})},
+      {"PSF2 512 with a longer header and a Unicode table",
+       WithTail(Psf2({.header_size = 40, .flags = 1, .length = 512}), 300)},
+      {"raw 4096", GlyphData(256)},
+  };
+  const FontBitmap expected = ExpectedFont();
+  for (const GoodCase& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const FontLoadResult result = ParseFont(c.bytes, "good.psf");
+    ASSERT_TRUE(result.font.has_value()) << result.error;
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(*result.font == expected);
+  }
+}
+
+struct BadCase {
+  const char* label;
+  Bytes bytes;
+  std::string error;  // what follows "bad.psf: "
+};
+
+TEST(FontFileTest, RefusesBadInputSayingWhatIsWrong) {
+  const BadCase kCases[] = {
+      {"empty", {}, "not a PSF1 or PSF2 font and not a raw 4096-byte font (0 bytes)"},
+      {"raw 4095", Bytes(4095, 0),
+       "not a PSF1 or PSF2 font and not a raw 4096-byte font (4095 bytes)"},
+      {"raw 4097", Bytes(4097, 0),
+       "not a PSF1 or PSF2 font and not a raw 4096-byte font (4097 bytes)"},
+      {"PSF1 header cut short", {0x36, 0x04, 0x00}, "PSF1 header is cut short (3 bytes)"},
+      {"PSF1 8 rows", Psf1(0x00, 8, 256 * 8),
+       "PSF1 glyphs are 8 rows high; an 8 x 16 font is needed"},
+      {"PSF1 data cut short", Psf1(0x00, 16, 256 * 16 - 1),
+       "PSF1 glyph data is cut short: 256 glyphs need 4100 bytes, the file has 4099"},
+      {"PSF1 512 holding 256", Psf1(0x01, 16, 256 * 16),
+       "PSF1 glyph data is cut short: 512 glyphs need 8196 bytes, the file has 4100"},
+      {"PSF2 header cut short", Prefix(Psf2({}), 31), "PSF2 header is cut short (31 bytes)"},
+      {"PSF2 9 wide", Psf2({.width = 9}),
+       "PSF2 glyphs are 9 pixels wide; an 8 x 16 font is needed"},
+      {"PSF2 14 high", Psf2({.height = 14}),
+       "PSF2 glyphs are 14 pixels high; an 8 x 16 font is needed"},
+      {"PSF2 glyph size not 16", Psf2({.glyph_size = 32}, 4096),
+       "PSF2 glyphs take 32 bytes each; 8 x 16 glyphs take 16"},
+      {"PSF2 128 glyphs", Psf2({.length = 128}), "PSF2 font has 128 glyphs; 256 are needed"},
+      {"PSF2 header size too small", Psf2({.header_size = 16}, 4096),
+       "PSF2 header size 16 is smaller than the 32-byte header"},
+      {"PSF2 header size past the end", Psf2({.header_size = 5000}, 0),
+       "PSF2 header size 5000 points past the end of the file (32 bytes)"},
+      {"PSF2 data cut short", Psf2({}, 4095),
+       "PSF2 glyph data is cut short: 256 glyphs need 4128 bytes, the file has 4127"},
+      {"PSF2 huge header size", Psf2({.header_size = 0xFFFFFFFF, .length = 0xFFFFFFFF}, 4096),
+       "PSF2 header size 4294967295 points past the end of the file (4128 bytes)"},
+      {"PSF2 huge length", Psf2({.length = 0xFFFFFFFF}, 4096),
+       "PSF2 glyph data is cut short: 4294967295 glyphs need 68719476752 bytes, the file has 4128"},
+      {"PSF2 huge sizes",
+       Psf2({.glyph_size = 0xFFFFFFFF, .height = 0xFFFFFFFF, .width = 0xFFFFFFFF}),
+       "PSF2 glyphs are 4294967295 pixels wide; an 8 x 16 font is needed"},
+  };
+  for (const BadCase& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const FontLoadResult result = ParseFont(c.bytes, "bad.psf");
+    EXPECT_FALSE(result.font.has_value());
+    EXPECT_EQ(result.error, "bad.psf: " + c.error);
+  }
+}
+
+// Every prefix of a font file is damaged; each must be refused without reading past its end
+// (which the sanitizer build checks), and only the whole file accepted.
+TEST(FontFileTest, RefusesEveryPrefixOfAGoodFile) {
+  const Bytes kFiles[] = {Psf1(0x01, 16, 512 * 16), Psf2({.header_size = 36})};
+  for (const Bytes& file : kFiles) {
+    for (std::size_t size = 0; size < file.size(); ++size) {
+      const FontLoadResult result = ParseFont(std::span(file.data(), size), "cut.psf");
+      ASSERT_FALSE(result.font.has_value()) << "size " << size;
+      ASSERT_FALSE(result.error.empty()) << "size " << size;
+    }
+    EXPECT_TRUE(ParseFont(file, "whole.psf").font.has_value());
+  }
+}
+
+class FontFileDiskTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ =
+        std::filesystem::temp_directory_path() / ("runeloom-font-test-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(FontFileDiskTest, LoadsAFontFile) {
+  const FontLoadResult result = LoadFontFile(Write("good.psf", Psf2({})));
+  ASSERT_TRUE(result.font.has_value()) << result.error;
+  EXPECT_TRUE(*result.font == ExpectedFont());
+}
+
+TEST_F(FontFileDiskTest, ErrorsNameTheFile) {
+  const std::string big = Write("big.psf", {});
+  std::filesystem::resize_file(big, kMaxFontFileSize + 1);
+  struct Case {
+    std::string path;
+    std::string error;
+  };
+  const Case kCases[] = {
+      {(dir_ / "missing.psf").string(), "No such file or directory"},
+      {dir_.string(), "Is a directory"},
+      {Write("short.bin", Bytes(123, 1)),
+       "not a PSF1 or PSF2 font and not a raw 4096-byte font (123 bytes)"},
+      {big, "file is 16777217 bytes; a font file is at most 16 MiB"},
+      {"/dev/null", "not a regular file"},
+  };
+  for (const Case& c : kCases) {
+    const FontLoadResult result = LoadFontFile(c.path);
+    EXPECT_FALSE(result.font.has_value()) << c.path;
+    EXPECT_EQ(result.error, c.path + ": " + c.error);
+  }
+}
+
+TEST(FontFileStandardTest, MatchesTheAssetFile) {
+  const FontLoadResult asset =
+      LoadFontFile(std::string(RUNELOOM_SOURCE_DIR) + "/assets/standard-vga-8x16.psf");
+  ASSERT_TRUE(asset.font.has_value()) << asset.error;
+  EXPECT_TRUE(StandardFont() == *asset.font);
+  EXPECT_EQ(&StandardFont(), &StandardFont());
+}
+
+int LitPixels(std::span<const std::uint8_t, 16> glyph) {
+  int lit = 0;
+  for (std::uint8_t row : glyph) lit += std::popcount(row);
+  return lit;
+}
+
+TEST(FontFileStandardTest, BlankAndLetterGlyphs) {
+  const FontBitmap& font = StandardFont();
+  for (std::uint8_t code : {0x00, 0x20, 0xFF}) {
+    EXPECT_EQ(LitPixels(font.Glyph(code)), 0) << int{code};
+  }
+  EXPECT_GT(LitPixels(font.Glyph('A')), 10);
+  EXPECT_FALSE(std::ranges::equal(font.Glyph('A'), font.Glyph('B')));
+}
+
+// Glyphs made only of full-width rows and empty rows.
+TEST(FontFileStandardTest, LineAndBlockGlyphs) {
+  struct Case {
+    std::uint8_t code;
+    int full_rows;  // how many rows are FFh; the others are 00h
+  };
+  constexpr Case kCases[] = {{0xC4, 1}, {0xCD, 2}, {0xDB, 16}, {0xDC, 8}, {0xDF, 7}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "code " << std::hex << int{c.code});
+    int full = 0;
+    for (std::uint8_t row : StandardFont().Glyph(c.code)) {
+      EXPECT_TRUE(row == 0x00 || row == 0xFF) << int{row};
+      full += row == 0xFF ? 1 : 0;
+    }
+    EXPECT_EQ(full, c.full_rows);
+  }
+}
+
+TEST(FontFileStandardTest, VerticalLinesRunTheWholeHeight) {
+  for (std::uint8_t code : {0xB3, 0xBA}) {
+    const auto glyph = StandardFont().Glyph(code);
+    EXPECT_NE(glyph[0], 0) << int{code};
+    EXPECT_TRUE(std::ranges::all_of(glyph, [&](std::uint8_t row) { return row == glyph[0]; }))
+        << int{code};
+  }
+}
+
+// Many console fonts draw double-line box pieces with single lines and the solid triangles as
+// arrows; the standard font keeps them apart.
+TEST(FontFileStandardTest, GlyphsThatMustNotLookAlike) {
+  constexpr std::pair<std::uint8_t, std::uint8_t> kPairs[] = {
+      {0xC9, 0xDA}, {0xBB, 0xBF}, {0xC8, 0xC0}, {0xBC, 0xD9}, {0xCE, 0xC5},
+      {0xCD, 0xC4}, {0xBA, 0xB3}, {0x1E, 0x18}, {0x1F, 0x19}, {0x10, 0x1A},
+  };
+  for (const auto& [a, b] : kPairs) {
+    EXPECT_FALSE(std::ranges::equal(StandardFont().Glyph(a), StandardFont().Glyph(b)))
+        << std::hex << int{a} << " and " << int{b};
+  }
+}
+
+TEST(FontFileStandardTest, BlackSquareIsSmallAndCentred) {
+  const auto glyph = StandardFont().Glyph(0xFE);
+  int first = -1;
+  int last = -1;
+  for (int r = 0; r < 16; ++r) {
+    if (glyph[r] == 0) continue;
+    if (first < 0) first = r;
+    last = r;
+  }
+  ASSERT_GE(first, 0);
+  const std::uint8_t row = glyph[first];
+  // Solid: every lit row is the same run of pixels, with no gap between the lit rows.
+  for (int r = first; r <= last; ++r) EXPECT_EQ(glyph[r], row) << "row " << r;
+  const int width = std::popcount(row);
+  const int left = std::countl_zero(row);
+  const int right = std::countr_zero(row);
+  EXPECT_EQ(left + width + right, 8) << "one run of pixels";
+  EXPECT_LE(width, 6);
+  EXPECT_LE(last - first + 1, 8);
+  EXPECT_GE(left, 1);
+  EXPECT_GE(right, 1);
+  EXPECT_GE(first, 3);
+  EXPECT_LE(last, 12);
+}
+
+}  // namespace
+}  // namespace pc
