@@ -1,0 +1,7 @@
+// The program itself, on the machine the platform provides: console set-up, InitConsole, the
+// editor loop, the sign-off, and the end with an exit code.
+#pragma once
+
+// Runs the program to its end and returns its exit code: 0 after Esc, 255 after Ctrl+Break,
+// the run time's error code after a fatal error. The machine must be reset and a host attached.
+int RunProgram();

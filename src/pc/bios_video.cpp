@@ -1,0 +1,118 @@
+#include "pc/bios_video.h"
+
+#include "pc/machine.h"
+
+namespace pc {
+namespace {
+
+constexpr std::uint8_t kTextRows = 25;
+constexpr std::uint8_t kBlank = 0x20;
+constexpr std::uint8_t kDefaultAttribute = 0x07;
+constexpr std::uint8_t kMonochromeMode = 7;
+
+std::uint8_t Bda(std::uint16_t at) { return ReadMemoryByte(kBiosDataSegment, at); }
+void SetBda(std::uint16_t at, std::uint8_t value) { WriteMemoryByte(kBiosDataSegment, at, value); }
+
+void WriteCrtc(std::uint8_t index, std::uint8_t value) {
+  OutByte(kCrtcIndexPort, index);
+  OutByte(kCrtcDataPort, value);
+}
+
+std::uint16_t CellOffset(std::uint8_t row, std::uint8_t column) {
+  return static_cast<std::uint16_t>((row * BiosScreenColumns() + column) * 2);
+}
+
+// The font goes into plane 2 the way every program reaches it: registers switched for
+// sequential access to plane 2 at A0000h, then back to the text values.
+void LoadStandardFont() {
+  VgaAdapter& vga = TheMachine().vga;
+  const FontBitmap& font = TheMachine().standardFont;
+  vga.sequencer[seq::kMapMask] = 1u << kFontPlane;
+  vga.sequencer[seq::kMemoryMode] = seq::kExtendedMemory | seq::kOddEvenDisable;
+  vga.graphics[gc::kMiscellaneous] = 1 << gc::kMemoryMapShift;  // A0000h, 64 KB
+  for (int code = 0; code < 256; ++code) {
+    for (int line = 0; line < static_cast<int>(kFontSlotSize); ++line) {
+      const std::uint8_t bits = line < kGlyphHeight ? font.rows[code * kGlyphHeight + line] : 0;
+      VgaHostWrite(vga, code * kFontSlotSize + line, bits);
+    }
+  }
+  VgaSetColourTextRegisters(vga);
+}
+
+}  // namespace
+
+std::uint16_t BiosTextSegment() {
+  return Bda(bda::kVideoMode) == kMonochromeMode ? kMonoTextSegment : kColourTextSegment;
+}
+
+std::uint8_t BiosScreenColumns() { return Bda(bda::kScreenColumns); }
+
+void BiosSetVideoMode(std::uint8_t mode) {
+  const bool narrow = mode <= 1;
+  SetBda(bda::kVideoMode, mode);
+  SetBda(bda::kScreenColumns, narrow ? 40 : 80);
+  SetBda(bda::kScreenColumns + 1, 0);
+  SetBda(bda::kScreenRowsMinusOne, kTextRows - 1);
+  SetBda(bda::kCharacterHeight, kGlyphHeight);
+  LoadStandardFont();
+  if (mode == kMonochromeMode) {
+    // The monochrome text screen appears at B0000h.
+    TheMachine().vga.graphics[gc::kMiscellaneous] = (2 << gc::kMemoryMapShift) | gc::kChainOddEven;
+  }
+  const std::uint16_t segment = BiosTextSegment();
+  for (std::uint16_t cell = 0; cell < 80 * kTextRows; ++cell) {
+    WriteMemoryByte(segment, static_cast<std::uint16_t>(cell * 2), kBlank);
+    WriteMemoryByte(segment, static_cast<std::uint16_t>(cell * 2 + 1), kDefaultAttribute);
+  }
+  BiosSetCursorType(0x0D, 0x0E);
+  BiosSetCursorPosition(0, 0);
+}
+
+void BiosSetCursorType(std::uint8_t startLine, std::uint8_t endLine) {
+  SetBda(bda::kCursorShape, endLine);
+  SetBda(bda::kCursorShape + 1, startLine);
+  WriteCrtc(crtc::kCursorStart, startLine & (crtc::kScanLineMask | crtc::kCursorDisable));
+  WriteCrtc(crtc::kCursorEnd, endLine & crtc::kScanLineMask);
+}
+
+void BiosSetCursorPosition(std::uint8_t row, std::uint8_t column) {
+  SetBda(bda::kCursorPositionPage0, column);
+  SetBda(bda::kCursorPositionPage0 + 1, row);
+  const std::uint16_t location = static_cast<std::uint16_t>(row * BiosScreenColumns() + column);
+  WriteCrtc(crtc::kCursorLocationHigh, location >> 8);
+  WriteCrtc(crtc::kCursorLocationLow, location & 0xFF);
+}
+
+CursorReport BiosReadCursor() {
+  return {Bda(bda::kCursorShape + 1), Bda(bda::kCursorShape), Bda(bda::kCursorPositionPage0 + 1),
+          Bda(bda::kCursorPositionPage0)};
+}
+
+void BiosScrollUp(std::uint8_t lines, std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
+                  std::uint8_t right, std::uint8_t attribute) {
+  const std::uint16_t segment = BiosTextSegment();
+  const int height = bottom - top + 1;
+  const int shift = (lines == 0 || lines > height) ? height : lines;
+  for (int row = top; row <= bottom; ++row) {
+    for (int column = left; column <= right; ++column) {
+      const auto to = CellOffset(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
+      if (row + shift <= bottom) {
+        const auto from =
+            CellOffset(static_cast<std::uint8_t>(row + shift), static_cast<std::uint8_t>(column));
+        WriteMemoryWord(segment, to, ReadMemoryWord(segment, from));
+      } else {
+        WriteMemoryByte(segment, to, kBlank);
+        WriteMemoryByte(segment, static_cast<std::uint16_t>(to + 1), attribute);
+      }
+    }
+  }
+}
+
+void BiosWriteCharacterAttribute(std::uint8_t character, std::uint8_t attribute) {
+  const CursorReport cursor = BiosReadCursor();
+  const auto at = CellOffset(cursor.row, cursor.column);
+  WriteMemoryByte(BiosTextSegment(), at, character);
+  WriteMemoryByte(BiosTextSegment(), static_cast<std::uint16_t>(at + 1), attribute);
+}
+
+}  // namespace pc

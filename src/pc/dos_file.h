@@ -1,0 +1,58 @@
+// The file services of the system for one text file at a time: bind a name, create or open for
+// appending, write lines, close; and the directory search. Every call returns an error code
+// the caller tests (0 for success), in the system's numbering: 2 file not found, 3 path not
+// found, 4 too many open files, 5 access denied, 101 disk write error.
+//
+// A record reaches the disk whole or not at all: lines are kept until the close, which writes
+// them in one piece; when that fails, the file is put back exactly as it was before the open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+namespace dos_error {
+inline constexpr std::uint16_t kNone = 0;
+inline constexpr std::uint16_t kFileNotFound = 2;
+inline constexpr std::uint16_t kPathNotFound = 3;
+inline constexpr std::uint16_t kTooManyOpenFiles = 4;
+inline constexpr std::uint16_t kAccessDenied = 5;
+inline constexpr std::uint16_t kNoMoreFiles = 18;
+inline constexpr std::uint16_t kFileNotOpen = 103;
+inline constexpr std::uint16_t kDiskWriteError = 101;
+}  // namespace dos_error
+
+// The end-of-file mark, and how far from the end an append looks for it.
+inline constexpr char kEndOfFileMark = 0x1A;
+inline constexpr std::size_t kEndOfFileSearchLength = 128;
+
+struct TextFile {
+  std::string name;
+  int handle = -1;
+  bool created = false;         // made by this open: removed again if the close fails
+  std::int64_t writeAt = 0;     // where the lines go: the end, or the end-of-file mark
+  std::int64_t lengthBefore = 0;
+  std::string tailBefore;       // the bytes from writeAt on, to put back after a failure
+  std::string pending;          // lines written but not yet on the disk
+  int hostError = 0;            // what the host system said about the last failure
+};
+
+std::uint16_t AssignFile(TextFile& file, std::string_view name);
+// Creates the file (empty, normal attributes); an existing file is emptied.
+std::uint16_t RewriteFile(TextFile& file);
+// Opens an existing file for appending. When one of its last 128 bytes is an end-of-file mark,
+// new lines replace everything from the first such mark on.
+std::uint16_t AppendFile(TextFile& file);
+// The text and a line end (CR LF).
+std::uint16_t WriteFileLine(TextFile& file, std::string_view text);
+std::uint16_t CloseFile(TextFile& file);
+// The host system's words for the last failure, e.g. "Permission denied".
+std::string FileErrorReason(const TextFile& file);
+
+// The directory search: 0 when an entry of that name exists (any kind of entry matches the
+// attribute mask 3Fh), else an error code. The name is cut to 79 characters.
+std::uint16_t FindFirstEntry(std::string_view name, std::uint8_t attributeMask);
+
+}  // namespace pc

@@ -1,0 +1,55 @@
+// A host without a screen, for tests: it types a script of keystrokes one at a time whenever
+// the program waits for input, and runs checks at chosen points of the script. When the
+// program waits and the script is used up, it stops the run with HostInputExhausted instead
+// of hanging.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <variant>
+
+#include "pc/host.h"
+
+namespace pc {
+
+struct HostInputExhausted : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class HeadlessHost : public Host {
+ public:
+  // A keystroke typed with the given BIOS shift flags (bit 0 right, bit 1 left Shift).
+  HeadlessHost& Type(std::uint16_t code, std::uint8_t shiftFlags = 0);
+  // Something to run when the program next waits, before the next keystroke is typed.
+  HeadlessHost& Then(std::function<void()> action);
+  // Ctrl+Break.
+  HeadlessHost& Break();
+
+  std::size_t Remaining() const { return script_.size(); }
+  std::size_t IdleCalls() const { return idleCalls_; }
+
+  void Idle(IdleKind kind, std::chrono::milliseconds timeout) override;
+
+ private:
+  struct Keystroke {
+    std::uint16_t code;
+    std::uint8_t shiftFlags;
+  };
+  struct BreakRequest {};
+  using Step = std::variant<Keystroke, std::function<void()>, BreakRequest>;
+  std::deque<Step> script_;
+  std::size_t idleCalls_ = 0;
+};
+
+// Attaches the host for its lifetime.
+class ScopedHost {
+ public:
+  explicit ScopedHost(Host& host);
+  ~ScopedHost();
+  ScopedHost(const ScopedHost&) = delete;
+  ScopedHost& operator=(const ScopedHost&) = delete;
+};
+
+}  // namespace pc

@@ -1,0 +1,71 @@
+// The one program-wide machine: BIOS data area, VGA adapter, keyboard behind the BIOS buffer,
+// console state and the attached host. Everything the platform's services act on lives here,
+// so a test can reset it to a known power-on state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <optional>
+
+#include "pc/bios_data_area.h"
+#include "pc/font_file.h"
+#include "pc/host.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+struct PendingKeystroke {
+  std::uint16_t code;
+  // The Shift state the key was typed with, taken over as the BIOS shift flags when the key is
+  // read; nothing when the host keeps the shift flags current itself.
+  std::optional<std::uint8_t> shiftFlags;
+};
+
+struct ConsoleState {
+  std::uint16_t recordedMode = 3;
+  std::uint8_t windowLeft = 0, windowTop = 0, windowRight = 79, windowBottom = 24;  // 0-based
+  std::uint8_t textAttribute = 0x07;
+  std::optional<std::uint8_t> pendingScanCode;  // second half of an extended key
+};
+
+struct Machine {
+  std::array<std::uint8_t, kBiosDataSize> biosData{};
+  VgaAdapter vga;
+  std::array<std::optional<std::uint8_t>, bda::kKeyboardSlots> slotShiftFlags{};
+  std::deque<PendingKeystroke> hostKeystrokes;  // typed but not yet in the BIOS buffer
+  bool breakPending = false;
+  bool interruptsEnabled = true;
+  unsigned emptyPolls = 0;
+  ConsoleState console;
+  FontBitmap standardFont;
+  Host* host = nullptr;
+};
+
+struct MachineOptions {
+  std::uint8_t videoMode = 3;             // the mode in force when the program starts
+  std::uint16_t cursorShape = 0x0D0E;     // start scan line high, end scan line low
+  const FontBitmap* standardFont = nullptr;  // nothing: the built-in font
+};
+
+Machine& TheMachine();
+// Powers the machine on afresh: mode set, font loaded, keyboard empty, no host.
+void ResetMachine(const MachineOptions& options = {});
+void AttachHost(Host* host);
+
+// Processor memory, segment:offset. The BIOS data area and the VGA window are modelled;
+// elsewhere reads give FFh and writes vanish.
+std::uint8_t ReadMemoryByte(std::uint16_t segment, std::uint16_t offset);
+void WriteMemoryByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
+std::uint16_t ReadMemoryWord(std::uint16_t segment, std::uint16_t offset);
+void WriteMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+
+// Processor I/O. A word write puts the low byte on the port and the high byte on the next one.
+void OutByte(std::uint16_t port, std::uint8_t value);
+void OutWord(std::uint16_t port, std::uint16_t value);
+std::uint8_t InByte(std::uint16_t port);
+
+void DisableInterrupts();
+void EnableInterrupts();
+
+}  // namespace pc
