@@ -31,6 +31,7 @@ class ShortString {
   // Joining keeps the first 255 characters (or capacity, when smaller).
   ShortString& Append(std::string_view text, std::size_t capacity = kMaxLength);
   ShortString& Append(const ShortString& text) { return Append(text.View()); }
+  ShortString& Append(const char* text) { return Append(std::string_view(text)); }
   ShortString& Append(char c) { return Append(std::string_view(&c, 1)); }
 
   // Inserts text before 1-based position (positions past the end append); the result is cut to
@@ -53,3 +54,5 @@ class ShortString {
 
 inline ShortString operator+(ShortString a, std::string_view b) { return a.Append(b); }
 inline ShortString operator+(ShortString a, const ShortString& b) { return a.Append(b); }
+inline ShortString operator+(ShortString a, const char* b) { return a.Append(b); }
+inline ShortString operator+(ShortString a, const std::string& b) { return a.Append(b); }

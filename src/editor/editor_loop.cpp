@@ -1,0 +1,150 @@
+#include "editor/editor_loop.h"
+
+#include "console/console.h"
+#include "editor/glyph_grid.h"
+#include "editor/glyph_record.h"
+#include "editor/screen_layout.h"
+#include "editor/values_panel.h"
+
+std::uint8_t CursorColumn = 1;
+std::uint8_t CursorRow = 1;
+std::uint8_t ActiveCode = 1;
+bool QuitRequested = false;
+std::uint16_t LastKeyCode = 0;
+std::uint32_t RandomSeed = 0;
+
+namespace {
+
+namespace scan {
+constexpr std::uint8_t kEsc = 0x01, kRight = 0x4D, kLeft = 0x4B, kDown = 0x50, kUp = 0x48;
+constexpr std::uint8_t kSpace = 0x39, kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF5 = 0x3F, kF6 = 0x40;
+constexpr std::uint8_t kComma = 0x33, kPeriod = 0x34;
+constexpr std::uint8_t kMinus = 0x0C, kKeypadMinus = 0x4A, kEquals = 0x0D, kKeypadPlus = 0x4E;
+}  // namespace scan
+
+constexpr std::uint8_t kScratchCode = 0;
+constexpr std::uint8_t kToFont = 0, kFromFont = 1;
+constexpr std::uint8_t kLowestCode = 1, kHighestCode = 255;
+constexpr int kShiftStep = 10;
+constexpr std::uint32_t kRandomMultiplier = 0x08088405;
+constexpr std::uint8_t kLightGrey = 7, kBlack = 0;
+
+void WriteScratchSlot() { TransferGlyph(kScratchCode, GlyphRows, kToFont); }
+void LoadActiveGlyph() { TransferGlyph(ActiveCode, GlyphRows, kFromFont); }
+
+// After every change of the glyph: the slot first or the panels first, as each command has it.
+void ShowChangedGlyph() {
+  WriteScratchSlot();
+  ShowRowValues();
+  RedrawGrid();
+}
+
+void PrepareEditor() {
+  DrawScreen();
+  GlyphRows.fill(0);
+  WriteScratchSlot();
+  CursorColumn = 1;
+  CursorRow = 1;
+  ActiveCode = kLowestCode;
+  QuitRequested = false;
+  FlushKeyboard();
+  DrawCursorCell(CursorColumn, CursorRow, true);
+  ShowRowValues();
+  ShowActiveCode(ActiveCode);
+}
+
+void MoveCursor(int columnStep, int rowStep) {
+  DrawCursorCell(CursorColumn, CursorRow, false);
+  CursorColumn = static_cast<std::uint8_t>(CursorColumn + columnStep);
+  CursorRow = static_cast<std::uint8_t>(CursorRow + rowStep);
+  DrawCursorCell(CursorColumn, CursorRow, true);
+}
+
+void FlipPixel() {
+  std::uint8_t& rowByte = GlyphRows[CursorRow - 1];
+  SetBit(rowByte, CursorColumn, !TestBit(rowByte, CursorColumn));
+  DrawPixelCell(CursorColumn, CursorRow, TestBit(rowByte, CursorColumn));
+  ShowRowValues();
+  WriteScratchSlot();
+}
+
+void FillRandomly() {
+  for (std::uint8_t& rowByte : GlyphRows) rowByte = RandomByte();
+  ShowChangedGlyph();
+}
+
+// The step is 10 while either Shift key is held as the command runs; the result is clamped to
+// 1..255 so the scratch slot never becomes the active code.
+void StepActiveCode(int direction) {
+  bool rightShift = false, leftShift = false;
+  const int step = ShiftPressed(rightShift, leftShift) ? kShiftStep : 1;
+  int code = ActiveCode + direction * step;
+  if (code < kLowestCode) code = kLowestCode;
+  if (code > kHighestCode) code = kHighestCode;
+  ActiveCode = static_cast<std::uint8_t>(code);
+  ShowActiveCode(ActiveCode);
+}
+
+void StepAndLoad(int direction) {
+  StepActiveCode(direction);
+  LoadActiveGlyph();
+  ShowChangedGlyph();
+}
+
+// Each test compares the scan code on its own; no command changes it, so at most one runs.
+void RunCommand(std::uint8_t code) {
+  if (code == scan::kEsc) QuitRequested = true;
+  if (code == scan::kRight && CursorColumn < kGlyphColumnCount) MoveCursor(1, 0);
+  if (code == scan::kLeft && CursorColumn > 1) MoveCursor(-1, 0);
+  if (code == scan::kDown && CursorRow < kGlyphRowCount) MoveCursor(0, 1);
+  if (code == scan::kUp && CursorRow > 1) MoveCursor(0, -1);
+  if (code == scan::kSpace) FlipPixel();
+  if (code == scan::kF1) FillRandomly();
+  if (code == scan::kF2) SaveGlyphRecord();
+  if (code == scan::kF3) {
+    LoadActiveGlyph();
+    ShowChangedGlyph();
+  }
+  if (code == scan::kF5) {
+    GlyphRows.fill(0);
+    ShowChangedGlyph();
+  }
+  if (code == scan::kF6) {
+    GlyphRows[CursorRow - 1] = 0;
+    ShowChangedGlyph();
+  }
+  if (code == scan::kComma && ActiveCode > kLowestCode) StepAndLoad(-1);
+  if (code == scan::kPeriod && ActiveCode < kHighestCode) StepAndLoad(1);
+  if ((code == scan::kMinus || code == scan::kKeypadMinus) && ActiveCode > kLowestCode)
+    StepActiveCode(-1);
+  if ((code == scan::kEquals || code == scan::kKeypadPlus) && ActiveCode < kHighestCode)
+    StepActiveCode(1);
+}
+
+}  // namespace
+
+std::uint8_t RandomByte() {
+  RandomSeed = RandomSeed * kRandomMultiplier + 1;
+  return static_cast<std::uint8_t>(RandomSeed >> 24);
+}
+
+void RunEditor() {
+  PrepareEditor();
+  do {
+    if (KeyWaiting()) {
+      LastKeyCode = ReadKeyCode();
+      RunCommand(static_cast<std::uint8_t>(LastKeyCode >> 8));
+    }
+  } while (!QuitRequested);
+}
+
+void ShowSignOff() {
+  SetTextMode3();
+  SetTextColors(kLightGrey, kBlack);
+  ClearScreen();
+  FlushKeyboard();
+  WriteLineEnd();
+  WriteText("Brelvo v1.1");
+  WriteLineEnd();
+  RestoreCursor();
+}

@@ -1,0 +1,58 @@
+#include "editor/glyph_grid.h"
+
+#include "console/console.h"
+
+std::array<std::uint8_t, kGlyphRowCount> GlyphRows{};
+
+namespace {
+
+constexpr std::uint8_t kCursorMark = 0xFE;  // the small filled square of code page 437
+constexpr std::uint8_t kBlank = 0x20;
+constexpr std::uint8_t kWhite = 15;
+constexpr std::uint8_t kLightGrey = 7;
+constexpr std::uint8_t kBlack = 0;
+constexpr std::uint8_t kFirstScreenRowOffset = 2;  // pixel row 1 is screen row 3
+
+// Pixel (c, r) covers screen columns 2c and 2c + 1 of screen row r + 2.
+std::uint8_t LeftCellOf(std::uint8_t column) { return static_cast<std::uint8_t>(2 * column); }
+std::uint8_t RightCellOf(std::uint8_t column) { return static_cast<std::uint8_t>(2 * column + 1); }
+std::uint8_t ScreenRowOf(std::uint8_t row) {
+  return static_cast<std::uint8_t>(row + kFirstScreenRowOffset);
+}
+
+std::uint8_t MaskOf(std::uint8_t column) {
+  return static_cast<std::uint8_t>(1u << (kGlyphColumnCount - column));
+}
+
+}  // namespace
+
+void SetBit(std::uint8_t& rowByte, std::uint8_t column, bool value) {
+  if (value) {
+    rowByte = static_cast<std::uint8_t>(rowByte | MaskOf(column));
+  } else {
+    rowByte = static_cast<std::uint8_t>(rowByte & ~MaskOf(column));
+  }
+}
+
+bool TestBit(std::uint8_t rowByte, std::uint8_t column) { return rowByte & MaskOf(column); }
+
+void DrawCursorCell(std::uint8_t column, std::uint8_t row, bool on) {
+  const std::uint8_t left = LeftCellOf(column), right = RightCellOf(column);
+  const std::uint8_t screenRow = ScreenRowOf(row);
+  FillRectChar(left, screenRow, right, screenRow, on ? kCursorMark : kBlank);
+  FillRectForeground(left, screenRow, right, screenRow, on ? kWhite : kLightGrey);
+}
+
+void DrawPixelCell(std::uint8_t column, std::uint8_t row, bool lit) {
+  const std::uint8_t screenRow = ScreenRowOf(row);
+  FillRectBackground(LeftCellOf(column), screenRow, RightCellOf(column), screenRow,
+                     lit ? kLightGrey : kBlack);
+}
+
+void RedrawGrid() {
+  for (std::uint8_t row = 1; row <= kGlyphRowCount; ++row) {
+    for (std::uint8_t column = 1; column <= kGlyphColumnCount; ++column) {
+      DrawPixelCell(column, row, TestBit(GlyphRows[row - 1], column));
+    }
+  }
+}

@@ -1,0 +1,74 @@
+#include "editor/glyph_record.h"
+
+#include "console/console.h"
+#include "editor/editor_loop.h"
+#include "editor/glyph_grid.h"
+#include "lineinput/line_input.h"
+#include "numtext/number_text.h"
+
+ShortString RecordLine;
+ShortString CommentText;
+pc::TextFile LogFile;
+
+namespace {
+
+constexpr std::string_view kLogFileName = "brelv.out";
+constexpr std::uint8_t kPromptColumn = 45;
+constexpr std::uint8_t kPromptRow = 18;
+constexpr std::uint8_t kPromptWidth = 20;
+constexpr std::uint8_t kPromptClearWidth = 29;
+constexpr std::uint16_t kFullCapacity = ShortString::kMaxLength;
+// The log window: the inside of the log frame.
+constexpr std::uint8_t kLogLeft = 2, kLogTop = 21, kLogRight = 79, kLogBottom = 24;
+constexpr std::uint8_t kLogRows = kLogBottom - kLogTop + 1;
+constexpr std::uint8_t kScreenRight = 80, kScreenBottom = 25;
+constexpr std::uint8_t kAnyEntry = 0x3F;  // read-only, hidden, system, label, directory, archive
+
+// Appends the record and a line end to brelv.out, creating it when missing. The file services
+// leave the file as it was when any step fails; the result is the first failure's code.
+std::uint16_t AppendToLogFile() {
+  pc::AssignFile(LogFile, kLogFileName);
+  std::uint16_t result =
+      FileExists(ShortString(kLogFileName)) ? pc::AppendFile(LogFile) : pc::RewriteFile(LogFile);
+  if (result != pc::dos_error::kNone) return result;
+  result = pc::WriteFileLine(LogFile, RecordLine.View());
+  const std::uint16_t closed = pc::CloseFile(LogFile);
+  return result != pc::dos_error::kNone ? result : closed;
+}
+
+// A failed save leaves the editor running with its glyph; the log window says what happened.
+void ShowSaveFailure() {
+  WriteLineEnd();
+  WriteText(ShortString("Save failed: ") + kLogFileName + ": " + pc::FileErrorReason(LogFile) +
+            " (record not saved)");
+}
+
+}  // namespace
+
+ShortString RecordValues(std::uint8_t code, const std::array<std::uint8_t, 16>& rows) {
+  ShortString line = ShortString("{QXR ") + ZeroPadNumber(code, 3);
+  for (const std::uint8_t value : rows) line.Append(", ").Append(NumberText(value));
+  return line.Append("}");
+}
+
+void SaveGlyphRecord() {
+  RecordLine = RecordValues(ActiveCode, GlyphRows);
+  CommentText = ShortString("Char #") + NumberText(ActiveCode);
+  const bool accepted = EditLine(kPromptColumn, kPromptRow, kPromptWidth, CommentText, kFullCapacity);
+  if (!accepted) CommentText = ShortString();
+  if (!CommentText.Empty()) RecordLine.Append("{*").Append(CommentText).Append("}");
+  WriteAt(kPromptColumn, kPromptRow, ShortString(std::string(kPromptClearWidth, ' ')));
+
+  SetOutputWindow(kLogLeft, kLogTop, kLogRight, kLogBottom);
+  GotoPosition(1, kLogRows);
+  WriteLineEnd();
+  WriteText(RecordLine);
+  if (AppendToLogFile() != pc::dos_error::kNone) ShowSaveFailure();
+  SetOutputWindow(1, 1, kScreenRight, kScreenBottom);
+}
+
+bool FileExists(const ShortString& name) {
+  ShortString path = name;
+  if (path.Length() > 0 && path.At(path.Length()) == '\\') path.Delete(path.Length(), 1);
+  return pc::FindFirstEntry(path.View(), kAnyEntry) == pc::dos_error::kNone;
+}

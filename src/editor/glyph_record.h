@@ -1,0 +1,16 @@
+// F2: the glyph under the active code as one record line, shown in the log window and
+// appended to the output log brelv.out in the current directory.
+#pragma once
+
+#include "common/short_string.h"
+#include "pc/dos_file.h"
+
+extern ShortString RecordLine;
+extern ShortString CommentText;
+extern pc::TextFile LogFile;
+
+// The record line of the active code and glyph rows, without the comment part.
+ShortString RecordValues(std::uint8_t code, const std::array<std::uint8_t, 16>& rows);
+void SaveGlyphRecord();
+// Whether a directory entry of that name exists, of any kind.
+bool FileExists(const ShortString& name);
