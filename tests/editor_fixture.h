@@ -1,0 +1,112 @@
+// Runs the real program on the headless host in a fresh temporary directory, with helpers to
+// read the screen and font memory back.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "editor/program.h"
+#include "pc/bios_keyboard.h"
+#include "pc/display.h"
+#include "pc/font_file.h"
+#include "pc/headless_host.h"
+#include "pc/machine.h"
+
+namespace key {
+inline constexpr std::uint16_t kEsc = 0x011B, kEnter = 0x1C0D, kSpace = 0x3920;
+inline constexpr std::uint16_t kRight = 0x4D00, kLeft = 0x4B00, kDown = 0x5000, kUp = 0x4800;
+inline constexpr std::uint16_t kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00;
+inline constexpr std::uint16_t kF5 = 0x3F00, kF6 = 0x4000;
+inline constexpr std::uint16_t kComma = 0x332C, kLess = 0x333C, kPeriod = 0x342E,
+                               kGreater = 0x343E;
+inline constexpr std::uint16_t kMinus = 0x0C2D, kEquals = 0x0D3D, kPlus = 0x0D2B;
+inline constexpr std::uint16_t kKeypadMinus = 0x4A2D, kKeypadPlus = 0x4E2B;
+inline constexpr std::uint16_t kBackspace = 0x0E08, kDelete = 0x5300, kHome = 0x4700;
+inline constexpr std::uint8_t kLeftShift = 0x02, kRightShift = 0x01;
+// A printable character typed with no scan code of its own.
+constexpr std::uint16_t Char(char c) { return static_cast<std::uint8_t>(c); }
+}  // namespace key
+
+class EditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::ResetMachine();
+    char pattern[] = "/tmp/runeloom-editor-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+
+  void TearDown() override {
+    EXPECT_EQ(host.Remaining(), 0u) << "the program ended before the whole script ran";
+    std::filesystem::current_path(previous_);
+    std::error_code ignored;
+    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+  }
+
+  // Runs the program to its end; the script must end it (Esc).
+  int Run() {
+    pc::ScopedHost attach(host);
+    return RunProgram();
+  }
+
+  // Types the keys, then Esc, and runs the program.
+  template <typename... Keys>
+  int RunKeys(Keys... keys) {
+    (host.Type(keys), ...);
+    host.Type(key::kEsc);
+    return Run();
+  }
+
+  // Checks the screen when the program next waits for a key.
+  template <typename Check>
+  void Expect(Check check) {
+    host.Then(check);
+  }
+
+  // Screen and font readers, for checks outside the fixture too.
+ public:
+  static pc::DisplayCell Cell(int column, int row) {  // 1-based, as the program counts
+    return pc::ReadDisplayCell(column - 1, row - 1);
+  }
+
+  // The characters of columns first..last of a row, as code page 437 bytes.
+  static std::string Text(int row, int first = 1, int last = 80) {
+    std::string text;
+    for (int column = first; column <= last; ++column)
+      text.push_back(static_cast<char>(Cell(column, row).character));
+    return text;
+  }
+
+  static std::array<std::uint8_t, 16> Slot(std::uint8_t code) { return pc::ReadDisplayGlyph(code); }
+
+  static std::array<std::uint8_t, 16> StandardGlyph(std::uint8_t code) {
+    std::array<std::uint8_t, 16> rows{};
+    const auto glyph = pc::StandardFont().Glyph(code);
+    std::copy(glyph.begin(), glyph.end(), rows.begin());
+    return rows;
+  }
+
+ protected:
+  std::string LogFileBytes() const {
+    std::ifstream in(dir_ / "brelv.out", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  void WriteLogFile(const std::string& bytes) const {
+    std::ofstream(dir_ / "brelv.out", std::ios::binary) << bytes;
+  }
+
+  pc::HeadlessHost host;
+  std::filesystem::path dir_;
+  std::filesystem::path previous_;
+};
