@@ -28,7 +28,8 @@ inline constexpr std::uint16_t kComma = 0x332C, kLess = 0x333C, kPeriod = 0x342E
                                kGreater = 0x343E;
 inline constexpr std::uint16_t kMinus = 0x0C2D, kEquals = 0x0D3D, kPlus = 0x0D2B;
 inline constexpr std::uint16_t kKeypadMinus = 0x4A2D, kKeypadPlus = 0x4E2B;
-inline constexpr std::uint16_t kBackspace = 0x0E08, kDelete = 0x5300, kHome = 0x4700;
+inline constexpr std::uint16_t kBackspace = 0x0E08, kDelete = 0x5300, kHome = 0x4700,
+                               kEnd = 0x4F00;
 inline constexpr std::uint8_t kLeftShift = 0x02, kRightShift = 0x01;
 // A printable character typed with no scan code of its own.
 constexpr std::uint16_t Char(char c) { return static_cast<std::uint8_t>(c); }
