@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "editor/editor_loop.h"
-#include "pc/bios_keyboard.h"
 #include "editor/glyph_grid.h"
 #include "editor_fixture.h"
+#include "pc/bios_keyboard.h"
 
 namespace {
 
@@ -37,7 +37,8 @@ Rows GridShown() {
   Rows rows{};
   for (int row = 1; row <= 16; ++row)
     for (int column = 1; column <= 8; ++column)
-      if (PixelShownLit(column, row)) rows[row - 1] |= static_cast<std::uint8_t>(0x80 >> (column - 1));
+      if (PixelShownLit(column, row))
+        rows[row - 1] |= static_cast<std::uint8_t>(0x80 >> (column - 1));
   return rows;
 }
 
@@ -77,7 +78,9 @@ TEST_P(CursorMoves, KeepTheCursorInsideTheGridWithOneMark) {
   RunKeys();
 }
 
-std::vector<std::uint16_t> Repeat(std::uint16_t k, int n) { return std::vector<std::uint16_t>(n, k); }
+std::vector<std::uint16_t> Repeat(std::uint16_t k, int n) {
+  return std::vector<std::uint16_t>(n, k);
+}
 
 std::vector<std::uint16_t> Join(std::vector<std::uint16_t> a, const std::vector<std::uint16_t>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -86,18 +89,16 @@ std::vector<std::uint16_t> Join(std::vector<std::uint16_t> a, const std::vector<
 
 INSTANTIATE_TEST_SUITE_P(
     Editor, CursorMoves,
-    ::testing::Values(MoveCase{"LeftAtColumnOne", {key::kLeft}, 1, 1},
-                      MoveCase{"UpAtRowOne", {key::kUp}, 1, 1},
-                      MoveCase{"RightOnce", {key::kRight}, 2, 1},
-                      MoveCase{"DownOnce", {key::kDown}, 1, 2},
-                      MoveCase{"RightStopsAtEight", Repeat(key::kRight, 12), 8, 1},
-                      MoveCase{"DownStopsAtSixteen", Repeat(key::kDown, 20), 1, 16},
-                      MoveCase{"BackFromTheCorner",
-                               Join(Join(Repeat(key::kRight, 9), Repeat(key::kDown, 17)),
-                                    {key::kLeft, key::kUp}),
-                               7, 15},
-                      // Only the scan code counts: the keypad's arrows with Num Lock on too.
-                      MoveCase{"KeypadArrowsWithNumLock", {0x4D36, 0x5032, 0x5032}, 2, 3}),
+    ::testing::Values(
+        MoveCase{"LeftAtColumnOne", {key::kLeft}, 1, 1}, MoveCase{"UpAtRowOne", {key::kUp}, 1, 1},
+        MoveCase{"RightOnce", {key::kRight}, 2, 1}, MoveCase{"DownOnce", {key::kDown}, 1, 2},
+        MoveCase{"RightStopsAtEight", Repeat(key::kRight, 12), 8, 1},
+        MoveCase{"DownStopsAtSixteen", Repeat(key::kDown, 20), 1, 16},
+        MoveCase{"BackFromTheCorner",
+                 Join(Join(Repeat(key::kRight, 9), Repeat(key::kDown, 17)), {key::kLeft, key::kUp}),
+                 7, 15},
+        // Only the scan code counts: the keypad's arrows with Num Lock on too.
+        MoveCase{"KeypadArrowsWithNumLock", {0x4D36, 0x5032, 0x5032}, 2, 3}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(EditorTest, CursorKeysNeverWriteTheScratchSlot) {
@@ -124,8 +125,8 @@ TEST_F(EditorTest, SpaceFlipsThePixelUnderTheCursorEverywhere) {
 }
 
 TEST_F(EditorTest, EveryGlyphChangeWritesTheScratchSlot) {
-  for (const auto k : {key::kSpace, key::kF1, key::kF3, key::kF5, key::kF6, key::kPeriod,
-                       key::kComma}) {
+  for (const auto k :
+       {key::kSpace, key::kF1, key::kF3, key::kF5, key::kF6, key::kPeriod, key::kComma}) {
     std::uint64_t before = 0;
     Expect([&before] { before = FontWrites(); });
     host.Type(k);
@@ -136,9 +137,12 @@ TEST_F(EditorTest, EveryGlyphChangeWritesTheScratchSlot) {
 
 TEST_F(EditorTest, F1FillsFromTheFixedSequence) {
   const std::array<Rows, 3> expected{{
-      {0x00, 0x08, 0xDC, 0x33, 0x45, 0xAB, 0x51, 0x29, 0x5F, 0x6C, 0x14, 0x79, 0x12, 0xD7, 0x0F, 0x4B},
-      {0xEA, 0x5E, 0xC6, 0x53, 0xB2, 0xD8, 0xB7, 0x4E, 0x29, 0x54, 0x77, 0x3F, 0xD3, 0x47, 0x7B, 0x26},
-      {0xDF, 0x49, 0xC5, 0xF9, 0x7E, 0xE3, 0xD3, 0x05, 0x24, 0x24, 0x80, 0x05, 0x97, 0x02, 0xC6, 0xA6},
+      {0x00, 0x08, 0xDC, 0x33, 0x45, 0xAB, 0x51, 0x29, 0x5F, 0x6C, 0x14, 0x79, 0x12, 0xD7, 0x0F,
+       0x4B},
+      {0xEA, 0x5E, 0xC6, 0x53, 0xB2, 0xD8, 0xB7, 0x4E, 0x29, 0x54, 0x77, 0x3F, 0xD3, 0x47, 0x7B,
+       0x26},
+      {0xDF, 0x49, 0xC5, 0xF9, 0x7E, 0xE3, 0xD3, 0x05, 0x24, 0x24, 0x80, 0x05, 0x97, 0x02, 0xC6,
+       0xA6},
   }};
   for (const Rows& rows : expected) {
     host.Type(key::kF1);
@@ -212,23 +216,30 @@ using K = std::pair<std::uint16_t, std::uint8_t>;
 
 INSTANTIATE_TEST_SUITE_P(
     Editor, ActiveCodeSteps,
-    ::testing::Values(
-        StepCase{"GreaterLoads", {{key::kPeriod, kNoShift}}, 2, true},
-        StepCase{"LessAtOneDoesNothing", {{key::kComma, kNoShift}}, 1, false},
-        StepCase{"LessWithShiftAtOneDoesNothing", {{key::kLess, kLeft}}, 1, false},
-        StepCase{"GreaterWithShiftStepsTen", {{key::kGreater, kRight}}, 11, true},
-        StepCase{"LessWithShiftClampsToOne",
-                 {{key::kEquals, kNoShift}, {key::kEquals, kNoShift}, {key::kEquals, kNoShift},
-                  {key::kEquals, kNoShift}, {key::kLess, kLeft}},
-                 1, true},
-        StepCase{"MinusAndPlusChangeOnlyTheCode",
-                 {{key::kEquals, kNoShift}, {key::kPlus, kLeft}, {key::kMinus, kNoShift}},
-                 11, false},
-        StepCase{"KeypadPlusAndMinus",
-                 {{key::kKeypadPlus, kNoShift}, {key::kKeypadPlus, kNoShift},
-                  {key::kKeypadMinus, kNoShift}},
-                 2, false},
-        StepCase{"MinusAtOneDoesNothing", {{key::kMinus, kLeft}}, 1, false}),
+    ::testing::Values(StepCase{"GreaterLoads", {{key::kPeriod, kNoShift}}, 2, true},
+                      StepCase{"LessAtOneDoesNothing", {{key::kComma, kNoShift}}, 1, false},
+                      StepCase{"LessWithShiftAtOneDoesNothing", {{key::kLess, kLeft}}, 1, false},
+                      StepCase{"GreaterWithShiftStepsTen", {{key::kGreater, kRight}}, 11, true},
+                      StepCase{"LessWithShiftClampsToOne",
+                               {{key::kEquals, kNoShift},
+                                {key::kEquals, kNoShift},
+                                {key::kEquals, kNoShift},
+                                {key::kEquals, kNoShift},
+                                {key::kLess, kLeft}},
+                               1,
+                               true},
+                      StepCase{
+                          "MinusAndPlusChangeOnlyTheCode",
+                          {{key::kEquals, kNoShift}, {key::kPlus, kLeft}, {key::kMinus, kNoShift}},
+                          11,
+                          false},
+                      StepCase{"KeypadPlusAndMinus",
+                               {{key::kKeypadPlus, kNoShift},
+                                {key::kKeypadPlus, kNoShift},
+                                {key::kKeypadMinus, kNoShift}},
+                               2,
+                               false},
+                      StepCase{"MinusAtOneDoesNothing", {{key::kMinus, kLeft}}, 1, false}),
     [](const auto& info) { return info.param.name; });
 
 // Stepping near 255: 25 steps of 10 reach 251, then the guards and clamps at the top.

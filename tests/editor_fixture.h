@@ -24,12 +24,10 @@ inline constexpr std::uint16_t kEsc = 0x011B, kEnter = 0x1C0D, kSpace = 0x3920;
 inline constexpr std::uint16_t kRight = 0x4D00, kLeft = 0x4B00, kDown = 0x5000, kUp = 0x4800;
 inline constexpr std::uint16_t kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00;
 inline constexpr std::uint16_t kF5 = 0x3F00, kF6 = 0x4000;
-inline constexpr std::uint16_t kComma = 0x332C, kLess = 0x333C, kPeriod = 0x342E,
-                               kGreater = 0x343E;
+inline constexpr std::uint16_t kComma = 0x332C, kLess = 0x333C, kPeriod = 0x342E, kGreater = 0x343E;
 inline constexpr std::uint16_t kMinus = 0x0C2D, kEquals = 0x0D3D, kPlus = 0x0D2B;
 inline constexpr std::uint16_t kKeypadMinus = 0x4A2D, kKeypadPlus = 0x4E2B;
-inline constexpr std::uint16_t kBackspace = 0x0E08, kDelete = 0x5300, kHome = 0x4700,
-                               kEnd = 0x4F00;
+inline constexpr std::uint16_t kBackspace = 0x0E08, kDelete = 0x5300, kHome = 0x4700, kEnd = 0x4F00;
 inline constexpr std::uint8_t kLeftShift = 0x02, kRightShift = 0x01;
 // A printable character typed with no scan code of its own.
 constexpr std::uint16_t Char(char c) { return static_cast<std::uint8_t>(c); }

@@ -51,16 +51,20 @@ TEST_P(CommentPrompt, EndsTheRecordAsTyped) {
 INSTANTIATE_TEST_SUITE_P(
     Editor, CommentPrompt,
     ::testing::Values(
-        CommentCase{"EnterKeepsTheDefault", {key::kEnter},
+        CommentCase{"EnterKeepsTheDefault",
+                    {key::kEnter},
                     "{QXR 001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*Char #1}"},
-        CommentCase{"EditedComment", {key::kEnd, key::Char('!'), key::kEnter},
+        CommentCase{"EditedComment",
+                    {key::kEnd, key::Char('!'), key::kEnter},
                     "{QXR 001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*Char #1!}"},
-        CommentCase{"TypingReplacesTheDefault", {key::Char('x'), key::Char(0x82), key::kEnter},
+        CommentCase{"TypingReplacesTheDefault",
+                    {key::Char('x'), key::Char(0x82), key::kEnter},
                     "{QXR 001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*x\x82}"},
-        CommentCase{"EmptiedCommentLeavesNoCommentPart", {key::kBackspace, key::kEnter},
-                    kEmptyRecord},
+        CommentCase{
+            "EmptiedCommentLeavesNoCommentPart", {key::kBackspace, key::kEnter}, kEmptyRecord},
         CommentCase{"EscSavesWithoutComment", {key::kEsc}, kEmptyRecord},
-        CommentCase{"EscAfterEditingSavesWithoutComment", {key::kEnd, key::Char('x'), key::kEsc},
+        CommentCase{"EscAfterEditingSavesWithoutComment",
+                    {key::kEnd, key::Char('x'), key::kEsc},
                     kEmptyRecord}),
     [](const auto& info) { return info.param.name; });
 
@@ -168,13 +172,13 @@ std::string Filler(std::size_t n) { return std::string(n, 'x'); }
 
 INSTANTIATE_TEST_SUITE_P(
     Editor, AppendingToAnExistingFile,
-    ::testing::Values(
-        ExistingFileCase{"Plain", "old line\r\n", "old line\r\n"},
-        ExistingFileCase{"Empty", "", ""},
-        ExistingFileCase{"MarkAtTheEnd", "old\r\n\x1A", "old\r\n"},
-        ExistingFileCase{"FirstOfSeveralMarks", "old\r\n\x1Ajunk\x1Amore", "old\r\n"},
-        ExistingFileCase{"Mark128FromTheEnd", "a\x1A" + Filler(127), "a"},
-        ExistingFileCase{"Mark129FromTheEnd", "a\x1A" + Filler(128), "a\x1A" + Filler(128)}),
+    ::testing::Values(ExistingFileCase{"Plain", "old line\r\n", "old line\r\n"},
+                      ExistingFileCase{"Empty", "", ""},
+                      ExistingFileCase{"MarkAtTheEnd", "old\r\n\x1A", "old\r\n"},
+                      ExistingFileCase{"FirstOfSeveralMarks", "old\r\n\x1Ajunk\x1Amore", "old\r\n"},
+                      ExistingFileCase{"Mark128FromTheEnd", "a\x1A" + Filler(127), "a"},
+                      ExistingFileCase{"Mark129FromTheEnd", "a\x1A" + Filler(128),
+                                       "a\x1A" + Filler(128)}),
     [](const auto& info) { return info.param.name; });
 
 // A failed save: the file keeps what it had, the log window says why, the editor goes on.

@@ -9,6 +9,7 @@
 namespace {
 
 // The first screen as the user sees it; '@' stands for character 0, the scratch slot.
+// clang-format off
 constexpr std::array<std::string_view, 25> kFirstScreen{{
     /*  1 */ " Brelvo v1.1: Runeloom                                                          ",
     /*  2 */ "╔═[ Edit ]═══════╦═[ Values ]═══╗  ╔═[ Test ]═══════╗  ╔══[ Functions ]════════╗",
@@ -36,6 +37,7 @@ constexpr std::array<std::string_view, 25> kFirstScreen{{
     /* 24 */ "║                                                                              ║",
     /* 25 */ "╚══════════════════════════════════════════════════════════════════════════════╝",
 }};
+// clang-format on
 static_assert(kFirstScreen.size() == 25);
 
 // One row of UTF-8 as code page 437 bytes, '@' as character 0.
@@ -53,9 +55,9 @@ std::string ScreenBytes(std::string_view utf8) {
 }
 
 std::uint8_t ExpectedAttribute(int column, int row) {
-  if (row == 1) return 0x7F;                                       // title bar
+  if (row == 1) return 0x7F;                                              // title bar
   if (row >= 4 && row <= 8 && column >= 39 && column <= 43) return 0x70;  // left preview
-  if (row == 3 && (column == 2 || column == 3)) return 0x0F;       // grid cursor mark
+  if (row == 3 && (column == 2 || column == 3)) return 0x0F;              // grid cursor mark
   return 0x07;
 }
 

@@ -42,7 +42,9 @@ class ShortString {
   // The count characters from 1-based position; stops at the end of the text.
   ShortString Copy(std::size_t position, std::size_t count) const;
 
-  friend bool operator==(const ShortString& a, const ShortString& b) { return a.View() == b.View(); }
+  friend bool operator==(const ShortString& a, const ShortString& b) {
+    return a.View() == b.View();
+  }
   friend bool operator==(const ShortString& a, std::string_view b) { return a.View() == b; }
   // A string literal converts to both types above; this exact match keeps s == "text" valid.
   friend bool operator==(const ShortString& a, const char* b) { return a.View() == b; }

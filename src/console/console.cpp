@@ -36,8 +36,8 @@ void FillRect(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint
     if (left <= right) {
       for (std::uint8_t column = left;; ++column) {
         const std::uint16_t cell = ReadCell(column, row);
-        const auto [character, attribute] = change(static_cast<std::uint8_t>(cell >> 8),
-                                                   static_cast<std::uint8_t>(cell & 0xFF));
+        const auto [character, attribute] =
+            change(static_cast<std::uint8_t>(cell >> 8), static_cast<std::uint8_t>(cell & 0xFF));
         WriteCell(column, row, character, attribute);
         if (column == right) break;
       }
@@ -53,8 +53,8 @@ struct CellValue {
 }  // namespace
 
 void InitConsole() {
-  ScreenSegment = pc::ConsoleRecordedMode() == kModeMonochrome ? pc::kMonoTextSegment
-                                                               : pc::kColourTextSegment;
+  ScreenSegment =
+      pc::ConsoleRecordedMode() == kModeMonochrome ? pc::kMonoTextSegment : pc::kColourTextSegment;
   const pc::CursorReport cursor = pc::BiosReadCursor();
   SavedCursorShape = static_cast<std::uint16_t>((cursor.startLine << 8) | cursor.endLine);
 }
@@ -148,8 +148,7 @@ std::uint16_t ReadKeyCode() {
 
 void SetTextMode3() { pc::ConsoleSetTextMode(3); }
 void ClearScreen() { pc::ConsoleClearScreen(); }
-void SetOutputWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right,
-                     std::uint8_t bottom) {
+void SetOutputWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
   pc::ConsoleSetWindow(left, top, right, bottom);
 }
 void GotoPosition(std::uint8_t column, std::uint8_t row) { pc::ConsoleGotoXY(column, row); }

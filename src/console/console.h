@@ -38,14 +38,12 @@ std::uint16_t ReadKeyCode();
 
 // Copies the 16 rows of one glyph between the adapter's font memory and buffer: direction 1
 // from the font into the buffer, any other value from the buffer into the font.
-void TransferGlyph(std::uint8_t code, std::array<std::uint8_t, 16>& buffer,
-                   std::uint8_t direction);
+void TransferGlyph(std::uint8_t code, std::array<std::uint8_t, 16>& buffer, std::uint8_t direction);
 
 // The console services, for the editor and the input field.
 void SetTextMode3();
 void ClearScreen();
-void SetOutputWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right,
-                     std::uint8_t bottom);
+void SetOutputWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);
 void GotoPosition(std::uint8_t column, std::uint8_t row);
 void WriteText(const ShortString& text);
 void WriteLineEnd();

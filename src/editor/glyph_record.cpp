@@ -54,7 +54,8 @@ ShortString RecordValues(std::uint8_t code, const std::array<std::uint8_t, 16>& 
 void SaveGlyphRecord() {
   RecordLine = RecordValues(ActiveCode, GlyphRows);
   CommentText = ShortString("Char #") + NumberText(ActiveCode);
-  const bool accepted = EditLine(kPromptColumn, kPromptRow, kPromptWidth, CommentText, kFullCapacity);
+  const bool accepted =
+      EditLine(kPromptColumn, kPromptRow, kPromptWidth, CommentText, kFullCapacity);
   if (!accepted) CommentText = ShortString();
   if (!CommentText.Empty()) RecordLine.Append("{*").Append(CommentText).Append("}");
   WriteAt(kPromptColumn, kPromptRow, ShortString(std::string(kPromptClearWidth, ' ')));

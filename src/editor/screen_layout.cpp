@@ -32,6 +32,7 @@ struct LayoutRow {
 };
 
 // The Edit and Values boxes, then the Test and Functions boxes.
+// clang-format off
 constexpr std::array<LayoutRow, 12> kFrameRows{{
     /*  0 */ { 2,  2,   1, "╔═[ Edit ]═══════╦═[ Values ]═══╗"},
     /*  1 */ {19, 19,   1, "╚════════════════╩══════════════╝"},
@@ -46,10 +47,12 @@ constexpr std::array<LayoutRow, 12> kFrameRows{{
     /* 10 */ { 9,  9,  36, "║                ║  ║                       ║"},
     /* 11 */ {10, 10,  36, "╚════════════════╝  ╚═══════════════════════╝"},
 }};
+// clang-format on
 static_assert(kFrameRows.size() == 12);
 
 // The Help box, the labels, and the log frame. Row 25 goes straight into the cells: through
 // the console its last character would scroll the whole screen.
+// clang-format off
 constexpr std::array<LayoutRow, 11> kHelpAndLogRows{{
     /*  0 */ {11, 11,  36, "╔═[ Help ]══════════════════════════════════╗"},
     /*  1 */ {12, 12,  36, "║  Corsor keys - moves pointer              ║"},
@@ -63,6 +66,7 @@ constexpr std::array<LayoutRow, 11> kHelpAndLogRows{{
     /*  9 */ {21, 24,   1, "║                                                                              ║"},
     /* 10 */ {25, 25, 101, "╚══════════════════════════════════════════════════════════════════════════════╝"},
 }};
+// clang-format on
 static_assert(kHelpAndLogRows.size() == 11);
 
 struct PreviewCells {

@@ -50,16 +50,10 @@ struct Field {
   std::array<std::uint16_t, kMaxWidth> savedCells{};
 };
 
-std::uint8_t High(std::uint16_t word) {
-  return static_cast<std::uint8_t>(word >> kByteBits);
-}
-std::uint8_t Low(std::uint16_t word) {
-  return static_cast<std::uint8_t>(word & kLowByte);
-}
+std::uint8_t High(std::uint16_t word) { return static_cast<std::uint8_t>(word >> kByteBits); }
+std::uint8_t Low(std::uint16_t word) { return static_cast<std::uint8_t>(word & kLowByte); }
 
-std::int16_t TextLength(const Field& f) {
-  return static_cast<std::int16_t>(f.text.Length());
-}
+std::int16_t TextLength(const Field& f) { return static_cast<std::int16_t>(f.text.Length()); }
 
 std::uint8_t FieldColumn(const Field& f, int offset) {
   return static_cast<std::uint8_t>(f.column + offset);
@@ -72,9 +66,7 @@ void RestoreSavedCell(const Field& f, int i) {
 }
 
 // At column 81, past the screen, the console ignores the move and the cursor stays put.
-void PlaceCursor(const Field& f) {
-  GotoPosition(FieldColumn(f, f.fieldPos - 1), f.row);
-}
+void PlaceCursor(const Field& f) { GotoPosition(FieldColumn(f, f.fieldPos - 1), f.row); }
 
 void DrawFieldText(const Field& f) {
   const std::uint8_t attribute = f.preselected ? kPreselectedAttribute : pc::ConsoleTextAttribute();
@@ -110,9 +102,7 @@ void TypeCharacter(Field& f, std::uint8_t character) {
   PlaceCursor(f);
 }
 
-void EndField(Field& f) {
-  f.done = true;
-}
+void EndField(Field& f) { f.done = true; }
 
 void ToggleOverwrite(Field& f) {
   f.overwriteMode = !f.overwriteMode;
@@ -150,9 +140,7 @@ void MoveRight(Field& f) {
 }
 
 // The text shrank by one: the cell just right of it shows again what lay under the field.
-void RestoreCellAfterText(const Field& f) {
-  RestoreSavedCell(f, TextLength(f) + 1);
-}
+void RestoreCellAfterText(const Field& f) { RestoreSavedCell(f, TextLength(f) + 1); }
 
 void DeleteLeft(Field& f) {
   if (f.preselected) {

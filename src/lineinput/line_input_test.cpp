@@ -49,9 +49,7 @@ constexpr std::uint8_t kRow = 5;
 
 // The key code of a plain typed character, scan code left out: the field goes by the
 // character alone.
-constexpr std::uint16_t Char(char c) {
-  return static_cast<std::uint8_t>(c);
-}
+constexpr std::uint16_t Char(char c) { return static_cast<std::uint8_t>(c); }
 
 std::uint16_t CursorShape() {
   const pc::CursorReport c = pc::BiosReadCursor();
@@ -71,9 +69,7 @@ pc::DisplayCell Backdrop(int column) {
           static_cast<std::uint8_t>(0x40 + column % 8)};
 }
 
-pc::DisplayCell CellAt(int column, int row) {
-  return pc::ReadDisplayCell(column - 1, row - 1);
-}
+pc::DisplayCell CellAt(int column, int row) { return pc::ReadDisplayCell(column - 1, row - 1); }
 
 class EditLineTest : public testing::Test {
  protected:
@@ -170,9 +166,7 @@ struct EditCase {
   bool stillPreselected;
 };
 
-void PrintTo(const EditCase& c, std::ostream* os) {
-  *os << c.name;
-}
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 class EditLineCases : public EditLineTest, public testing::WithParamInterface<EditCase> {};
 

@@ -10,9 +10,7 @@ constexpr std::uint8_t kLowestBase = 2;
 constexpr std::uint8_t kHighestBase = 36;
 
 // Turns a..z into A..Z; every other byte stays as it is.
-char UpperCase(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
+char UpperCase(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // True when text is one or more "0", optionally preceded, in this order, by any number of
 // spaces, one "+" or "-", and one "$".

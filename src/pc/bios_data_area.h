@@ -8,6 +8,7 @@ namespace pc {
 inline constexpr std::uint16_t kBiosDataSegment = 0x0040;
 inline constexpr std::uint16_t kBiosDataSize = 0x100;
 
+// clang-format off
 namespace bda {
 inline constexpr std::uint16_t kShiftFlags = 0x17;          // bit 0 right Shift, bit 1 left Shift
 inline constexpr std::uint16_t kShiftFlags2 = 0x18;
@@ -31,6 +32,7 @@ inline constexpr std::uint8_t kCtrl = 0x04;
 inline constexpr std::uint8_t kAlt = 0x08;
 inline constexpr int kKeyboardSlots = (kKeyboardBufferEnd - kKeyboardBufferFirst) / 2;
 static_assert(kKeyboardSlots == 16);
+// clang-format on
 }  // namespace bda
 
 }  // namespace pc

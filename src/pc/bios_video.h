@@ -29,8 +29,8 @@ CursorReport BiosReadCursor();
 // Function 06h: scrolls rows top..bottom of columns left..right up by the given number of
 // lines, the new lines blank in the given attribute (0-based, inclusive). 0 lines, or more than
 // the window has, blanks the whole window.
-void BiosScrollUp(std::uint8_t lines, std::uint8_t top, std::uint8_t left, std::uint8_t bottom, std::uint8_t right,
-                  std::uint8_t attribute);
+void BiosScrollUp(std::uint8_t lines, std::uint8_t top, std::uint8_t left, std::uint8_t bottom,
+                  std::uint8_t right, std::uint8_t attribute);
 // Function 09h with a count of 1: character and attribute at the cursor, cursor not moved.
 void BiosWriteCharacterAttribute(std::uint8_t character, std::uint8_t attribute);
 

@@ -335,13 +335,9 @@ static_assert(
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t code) {
-  return kCp437[code].unicode;
-}
+char32_t Cp437ToUnicode(std::uint8_t code) { return kCp437[code].unicode; }
 
-char Cp437ToAscii(std::uint8_t code) {
-  return kCp437[code].ascii;
-}
+char Cp437ToAscii(std::uint8_t code) { return kCp437[code].ascii; }
 
 std::optional<std::uint8_t> UnicodeToCp437(char32_t c) {
   if (c >= 0x20 && c <= 0x7E) return static_cast<std::uint8_t>(c);

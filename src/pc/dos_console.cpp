@@ -54,9 +54,14 @@ void WriteCharacters(std::string_view text) {
     const auto byte = static_cast<std::uint8_t>(ch);
     const CursorReport cursor = BiosReadCursor();
     switch (byte) {
-      case kCarriageReturn: BiosSetCursorPosition(cursor.row, c.windowLeft); break;
-      case kLineFeed: NewLine(); break;
-      case kBell: break;
+      case kCarriageReturn:
+        BiosSetCursorPosition(cursor.row, c.windowLeft);
+        break;
+      case kLineFeed:
+        NewLine();
+        break;
+      case kBell:
+        break;
       case kBackspace:
         if (cursor.column > c.windowLeft)
           BiosSetCursorPosition(cursor.row, static_cast<std::uint8_t>(cursor.column - 1));
@@ -89,7 +94,8 @@ void ConsoleStart() {
   if (!usable) BiosSetVideoMode(3);
   const std::uint8_t rows =
       static_cast<std::uint8_t>(ReadMemoryByte(kBiosDataSegment, bda::kScreenRowsMinusOne) + 1);
-  Console().recordedMode = static_cast<std::uint16_t>((usable ? mode : 3) + (rows > 25 ? 0x100 : 0));
+  Console().recordedMode =
+      static_cast<std::uint16_t>((usable ? mode : 3) + (rows > 25 ? 0x100 : 0));
   MakeWindowWholeScreen();
 }
 

@@ -17,8 +17,7 @@ void ConsoleSetTextMode(std::uint8_t mode);
 // Every cell of the window a space in the current attribute; cursor to its top left.
 void ConsoleClearScreen();
 // Ignored unless the corners lie on the screen in order; puts the cursor at the top left.
-void ConsoleSetWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right,
-                      std::uint8_t bottom);
+void ConsoleSetWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);
 // Relative to the window; a position outside it is ignored.
 void ConsoleGotoXY(std::uint8_t column, std::uint8_t row);
 std::uint8_t ConsoleWhereX();

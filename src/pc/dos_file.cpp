@@ -15,17 +15,22 @@ constexpr std::size_t kMaxPathLength = 79;
 
 std::uint16_t DosErrorFor(int hostError) {
   switch (hostError) {
-    case ENOENT: return dos_error::kFileNotFound;
+    case ENOENT:
+      return dos_error::kFileNotFound;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case ELOOP: return dos_error::kPathNotFound;
+    case ELOOP:
+      return dos_error::kPathNotFound;
     case EMFILE:
-    case ENFILE: return dos_error::kTooManyOpenFiles;
+    case ENFILE:
+      return dos_error::kTooManyOpenFiles;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-    case EIO: return dos_error::kDiskWriteError;
-    default: return dos_error::kAccessDenied;
+    case EIO:
+      return dos_error::kDiskWriteError;
+    default:
+      return dos_error::kAccessDenied;
   }
 }
 

@@ -31,12 +31,12 @@ inline constexpr std::size_t kEndOfFileSearchLength = 128;
 struct TextFile {
   std::string name;
   int handle = -1;
-  bool created = false;         // made by this open: removed again if the close fails
-  std::int64_t writeAt = 0;     // where the lines go: the end, or the end-of-file mark
+  bool created = false;      // made by this open: removed again if the close fails
+  std::int64_t writeAt = 0;  // where the lines go: the end, or the end-of-file mark
   std::int64_t lengthBefore = 0;
-  std::string tailBefore;       // the bytes from writeAt on, to put back after a failure
-  std::string pending;          // lines written but not yet on the disk
-  int hostError = 0;            // what the host system said about the last failure
+  std::string tailBefore;  // the bytes from writeAt on, to put back after a failure
+  std::string pending;     // lines written but not yet on the disk
+  int hostError = 0;       // what the host system said about the last failure
 };
 
 std::uint16_t AssignFile(TextFile& file, std::string_view name);

@@ -72,9 +72,7 @@ Bytes Psf2(const Psf2Header& header, std::size_t glyph_bytes) {
   return bytes;
 }
 
-Bytes Psf2(const Psf2Header& header) {
-  return Psf2(header, std::size_t{header.length} * 16);
-}
+Bytes Psf2(const Psf2Header& header) { return Psf2(header, std::size_t{header.length} * 16); }
 
 Bytes WithTail(Bytes bytes, std::size_t extra) {
   bytes.insert(bytes.end(), extra, 0xFF);

@@ -15,6 +15,7 @@ struct KeyRow {
   enum Kind : std::uint8_t { kOther, kLetter, kKeypad } kind;
 };
 
+// clang-format off
 constexpr std::array<KeyRow, static_cast<std::size_t>(PcKey::kCount)> kKeyRows{{
     /*  0 */ {PcKey::kEscape,       0x011B, 0x011B, 0x011B, 0x0100, KeyRow::kOther},
     /*  1 */ {PcKey::kDigit1,       0x0231, 0x0221, 0x0000, 0x7800, KeyRow::kOther},
@@ -108,6 +109,7 @@ constexpr std::array<KeyRow, static_cast<std::size_t>(PcKey::kCount)> kKeyRows{{
     /* 88 */ {PcKey::kKeypadEnter,  0x1C0D, 0x1C0D, 0x1C0A, 0xA600, KeyRow::kOther},
     /* 89 */ {PcKey::kKeypadSlash,  0x352F, 0x352F, 0x9500, 0xA400, KeyRow::kOther},
 }};
+// clang-format on
 static_assert(kKeyRows.size() == static_cast<std::size_t>(PcKey::kCount));
 
 constexpr bool RowsInKeyOrder() {

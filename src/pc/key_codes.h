@@ -8,6 +8,7 @@
 
 namespace pc {
 
+// clang-format off
 enum class PcKey : std::uint8_t {
   kEscape, kDigit1, kDigit2, kDigit3, kDigit4, kDigit5, kDigit6, kDigit7, kDigit8, kDigit9,
   kDigit0, kMinus, kEquals, kBackspace, kTab, kQ, kW, kE, kR, kT, kY, kU, kI, kO, kP,
@@ -22,6 +23,7 @@ enum class PcKey : std::uint8_t {
   kKeypadEnter, kKeypadSlash,
   kCount
 };
+// clang-format on
 
 struct KeyModifiers {
   bool shift = false;

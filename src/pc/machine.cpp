@@ -73,7 +73,9 @@ void WriteMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t 
   WriteMemoryByte(segment, static_cast<std::uint16_t>(offset + 1), value >> 8);
 }
 
-void OutByte(std::uint16_t port, std::uint8_t value) { VgaWritePort(TheMachine().vga, port, value); }
+void OutByte(std::uint16_t port, std::uint8_t value) {
+  VgaWritePort(TheMachine().vga, port, value);
+}
 
 void OutWord(std::uint16_t port, std::uint16_t value) {
   OutByte(port, value & 0xFF);

@@ -43,8 +43,8 @@ struct Machine {
 };
 
 struct MachineOptions {
-  std::uint8_t videoMode = 3;             // the mode in force when the program starts
-  std::uint16_t cursorShape = 0x0D0E;     // start scan line high, end scan line low
+  std::uint8_t videoMode = 3;                // the mode in force when the program starts
+  std::uint16_t cursorShape = 0x0D0E;        // start scan line high, end scan line low
   const FontBitmap* standardFont = nullptr;  // nothing: the built-in font
 };
 

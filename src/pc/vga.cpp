@@ -21,7 +21,8 @@ static_assert(kMemoryMaps.size() == 4);
 
 // The address within the mapped aperture, or nothing when the access is not decoded.
 std::optional<std::uint32_t> DecodeAddress(const VgaAdapter& vga, std::uint32_t offset) {
-  const auto select = (vga.graphics[gc::kMiscellaneous] & gc::kMemoryMapMask) >> gc::kMemoryMapShift;
+  const auto select =
+      (vga.graphics[gc::kMiscellaneous] & gc::kMemoryMapMask) >> gc::kMemoryMapShift;
   const MemoryMap& map = kMemoryMaps[select];
   if (offset < map.base || offset >= map.base + map.size) return std::nullopt;
   return (offset - map.base) & (kPlaneSize - 1);
@@ -31,36 +32,48 @@ std::optional<std::uint32_t> DecodeAddress(const VgaAdapter& vga, std::uint32_t 
 
 void VgaWritePort(VgaAdapter& vga, std::uint16_t port, std::uint8_t value) {
   switch (port) {
-    case kSequencerIndexPort: vga.sequencerIndex = value; break;
+    case kSequencerIndexPort:
+      vga.sequencerIndex = value;
+      break;
     case kSequencerDataPort:
       if (vga.sequencerIndex < vga.sequencer.size()) vga.sequencer[vga.sequencerIndex] = value;
       break;
-    case kGraphicsIndexPort: vga.graphicsIndex = value; break;
+    case kGraphicsIndexPort:
+      vga.graphicsIndex = value;
+      break;
     case kGraphicsDataPort:
       if (vga.graphicsIndex < vga.graphics.size()) vga.graphics[vga.graphicsIndex] = value;
       break;
-    case kCrtcIndexPort: vga.crtcIndex = value; break;
+    case kCrtcIndexPort:
+      vga.crtcIndex = value;
+      break;
     case kCrtcDataPort:
       if (vga.crtcIndex < vga.crtc.size()) {
         vga.crtc[vga.crtcIndex] = value;
         ++vga.cursorGeneration;
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 std::uint8_t VgaReadPort(const VgaAdapter& vga, std::uint16_t port) {
   switch (port) {
-    case kSequencerIndexPort: return vga.sequencerIndex;
+    case kSequencerIndexPort:
+      return vga.sequencerIndex;
     case kSequencerDataPort:
       return vga.sequencerIndex < vga.sequencer.size() ? vga.sequencer[vga.sequencerIndex] : 0xFF;
-    case kGraphicsIndexPort: return vga.graphicsIndex;
+    case kGraphicsIndexPort:
+      return vga.graphicsIndex;
     case kGraphicsDataPort:
       return vga.graphicsIndex < vga.graphics.size() ? vga.graphics[vga.graphicsIndex] : 0xFF;
-    case kCrtcIndexPort: return vga.crtcIndex;
-    case kCrtcDataPort: return vga.crtcIndex < vga.crtc.size() ? vga.crtc[vga.crtcIndex] : 0xFF;
-    default: return 0xFF;
+    case kCrtcIndexPort:
+      return vga.crtcIndex;
+    case kCrtcDataPort:
+      return vga.crtcIndex < vga.crtc.size() ? vga.crtc[vga.crtcIndex] : 0xFF;
+    default:
+      return 0xFF;
   }
 }
 
