@@ -5,6 +5,8 @@
 namespace pc {
 namespace {
 
+constexpr std::uint16_t kBreakKeyCode = 0x0000;
+
 std::uint16_t BdaWord(std::uint16_t at) { return ReadMemoryWord(kBiosDataSegment, at); }
 void SetBdaWord(std::uint16_t at, std::uint16_t v) { WriteMemoryWord(kBiosDataSegment, at, v); }
 
@@ -41,6 +43,9 @@ std::uint16_t BiosReadKeystroke() {
   Machine& m = TheMachine();
   DeliverTypedKeys();
   while (BufferEmpty()) {
+    // Ctrl+Break ends the wait with the code 0000h, as the BIOS's break handler stores it, so
+    // that the console acts on the break instead of waiting for another key.
+    if (m.breakPending) return kBreakKeyCode;
     if (m.host) m.host->Idle(IdleKind::kWait, std::chrono::milliseconds(100));
     DeliverTypedKeys();
   }

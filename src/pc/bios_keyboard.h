@@ -8,7 +8,8 @@
 
 namespace pc {
 
-// Function 00h: takes the next keystroke out of the buffer, waiting for one if need be.
+// Function 00h: takes the next keystroke out of the buffer, waiting for one if need be; a
+// Ctrl+Break requested while it waits ends the wait with 0000h.
 // AH scan code, AL character.
 std::uint16_t BiosReadKeystroke();
 // Function 01h: the next keystroke, left in the buffer; nothing when none is waiting.
