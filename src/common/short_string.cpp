@@ -9,7 +9,7 @@ std::size_t LimitOf(std::size_t capacity) { return std::min(capacity, ShortStrin
 
 void ShortString::Assign(std::string_view text, std::size_t capacity) {
   const std::size_t n = std::min(text.size(), LimitOf(capacity));
-  std::memmove(chars_.data(), text.data(), n);
+  if (n > 0) std::memmove(chars_.data(), text.data(), n);
   length_ = static_cast<std::uint8_t>(n);
 }
 
@@ -25,7 +25,7 @@ ShortString& ShortString::Append(std::string_view text, std::size_t capacity) {
     return *this;
   }
   const std::size_t n = std::min(text.size(), limit - length_);
-  std::memmove(chars_.data() + length_, text.data(), n);
+  if (n > 0) std::memmove(chars_.data() + length_, text.data(), n);
   length_ = static_cast<std::uint8_t>(length_ + n);
   return *this;
 }

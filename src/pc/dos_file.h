@@ -40,7 +40,8 @@ struct TextFile {
 };
 
 std::uint16_t AssignFile(TextFile& file, std::string_view name);
-// Creates the file (empty, normal attributes); an existing file is emptied.
+// Creates the file (empty, normal attributes). A file that exists already is left alone and
+// the call fails: the caller looked for it first, so it appeared in between.
 std::uint16_t RewriteFile(TextFile& file);
 // Opens an existing file for appending. When one of its last 128 bytes is an end-of-file mark,
 // new lines replace everything from the first such mark on.
