@@ -31,6 +31,8 @@ inline constexpr std::uint16_t kBackspace = 0x0E08, kDelete = 0x5300, kHome = 0x
 inline constexpr std::uint8_t kLeftShift = 0x02, kRightShift = 0x01;
 // A printable character typed with no scan code of its own.
 constexpr std::uint16_t Char(char c) { return static_cast<std::uint8_t>(c); }
+// A code page 437 character above 7Fh, typed with scan code 0.
+constexpr std::uint16_t Char(int code) { return static_cast<std::uint8_t>(code); }
 }  // namespace key
 
 class EditorTest : public ::testing::Test {

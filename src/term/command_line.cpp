@@ -1,0 +1,151 @@
+#include "term/command_line.h"
+
+#include <array>
+#include <charconv>
+
+namespace terminal {
+namespace {
+
+using Apply = void (*)(CommandLine& commandLine, std::string_view value, std::string& error);
+
+struct OptionRow {
+  std::string_view name;
+  bool takesValue;
+  Apply apply;
+};
+
+void ChooseFrontEnd(CommandLine& commandLine, FrontEndChoice choice, std::string& error) {
+  if (commandLine.frontEnd != FrontEndChoice::kAuto && commandLine.frontEnd != choice) {
+    error = "--terminal and --window cannot be used together";
+    return;
+  }
+  commandLine.frontEnd = choice;
+}
+
+void ApplyTerminal(CommandLine& c, std::string_view, std::string& error) {
+  ChooseFrontEnd(c, FrontEndChoice::kTerminal, error);
+}
+
+void ApplyWindow(CommandLine& c, std::string_view, std::string& error) {
+  ChooseFrontEnd(c, FrontEndChoice::kWindow, error);
+}
+
+void ApplyFont(CommandLine& c, std::string_view value, std::string& error) {
+  if (value.empty()) {
+    error = "--font needs a file name";
+    return;
+  }
+  c.fontPath = std::string(value);
+}
+
+void ApplyScale(CommandLine& c, std::string_view value, std::string& error) {
+  int scale = 0;
+  const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), scale);
+  const bool whole = status == std::errc{} && end == value.data() + value.size();
+  if (!whole || scale < kMinWindowScale || scale > kMaxWindowScale) {
+    error = "--scale takes a whole number from " + std::to_string(kMinWindowScale) + " to " +
+            std::to_string(kMaxWindowScale) + ", not \"" + std::string(value) + "\"";
+    return;
+  }
+  c.windowScale = scale;
+}
+
+void ApplyHelp(CommandLine& c, std::string_view, std::string&) { c.action = CommandAction::kHelp; }
+
+void ApplyVersion(CommandLine& c, std::string_view, std::string&) {
+  if (c.action != CommandAction::kHelp) c.action = CommandAction::kVersion;
+}
+
+constexpr std::array<OptionRow, 6> kOptions{{
+    /* 0 */ {"--terminal", false, ApplyTerminal},
+    /* 1 */ {"--window", false, ApplyWindow},
+    /* 2 */ {"--font", true, ApplyFont},
+    /* 3 */ {"--scale", true, ApplyScale},
+    /* 4 */ {"--help", false, ApplyHelp},
+    /* 5 */ {"--version", false, ApplyVersion},
+}};
+static_assert(kOptions.size() == 6);
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : kOptions)
+    if (row.name == name) return &row;
+  return nullptr;
+}
+
+}  // namespace
+
+CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments) {
+  CommandLine commandLine;
+  std::string error;
+  for (std::size_t i = 0; i < arguments.size() && error.empty(); ++i) {
+    std::string_view name = arguments[i];
+    std::optional<std::string_view> value;
+    if (const auto equals = name.find('='); name.starts_with("--") && equals != name.npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    const OptionRow* option = FindOption(name);
+    if (!option) {
+      error = name.starts_with("-") ? "unknown option " + std::string(name)
+                                    : "unexpected argument \"" + std::string(name) + "\"";
+    } else if (option->takesValue && !value && i + 1 == arguments.size()) {
+      error = std::string(name) + " needs a value";
+    } else if (!option->takesValue && value) {
+      error = std::string(name) + " takes no value";
+    } else {
+      if (option->takesValue && !value) value = arguments[++i];
+      option->apply(commandLine, value.value_or(""), error);
+    }
+  }
+  if (!error.empty()) return {std::nullopt, error};
+  return {commandLine, {}};
+}
+
+std::string UsageText() {
+  return "usage: runeloom [--terminal | --window] [--font FILE] [--scale N] [--help] "
+         "[--version]\n";
+}
+
+std::string HelpText() {
+  return UsageText() +
+         "\n"
+         "Runeloom (" RUNELOOM_VERSION_TEXT
+         "): edits one 8 x 16 glyph of the VGA text-mode font on an emulated PC.\n"
+         "\n"
+         "Options:\n"
+         "  --terminal   show the screen in this terminal (needs at least 80 x 25)\n"
+         "  --window     show the screen in a window, drawn as the VGA adapter draws it\n"
+         "               (without either, the window when a graphical display is available)\n"
+         "  --font FILE  another 8 x 16 font as the adapter's standard font (PSF1, PSF2 or a\n"
+         "               raw 4096-byte dump)\n"
+         "  --scale N    the window's whole-pixel scale, 1 to 8\n"
+         "  --help       show this text\n"
+         "  --version    show the version\n"
+         "\n"
+         "Keys:\n"
+         "  arrows       move the cursor in the grid\n"
+         "  Space        flip the pixel under the cursor\n"
+         "  F1           fill the glyph with random pixels\n"
+         "  F2           save the glyph and a comment as a line of brelv.out\n"
+         "  F3           load the active character's glyph from the font\n"
+         "  F5           clear the glyph\n"
+         "  F6           clear the cursor's row of the glyph\n"
+         "  ,  .         previous / next active character, loading its glyph\n"
+         "  -  =         previous / next active character, keeping the glyph\n"
+         "               (with Shift, as < > _ +, these four step by 10; keypad - + too)\n"
+         "  Esc          end the program\n"
+         "  Ctrl+C       break off at once (acts as Ctrl+Break)\n"
+         "\n"
+         "Exit codes:\n"
+         "  0            ended with Esc\n"
+         "  2            bad command line, unusable font file, or no terminal or window\n"
+         "  255          broken off with Ctrl+C\n"
+         "  70           internal error of the program (reported on standard error)\n"
+         "  128+N        ended by signal N (129 hang-up, 130 interrupt, 143 terminate)\n"
+         "  other        the run time's error code after a fatal error, which is reported\n"
+         "               on the screen\n"
+         "\n"
+         "The program writes no file but brelv.out, in the current directory.\n";
+}
+
+}  // namespace terminal

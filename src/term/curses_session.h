@@ -1,0 +1,53 @@
+// ncurses on the user's terminal for the length of a run, and the signals that may end it.
+// Every way out restores the terminal: the normal end and a break through Stop(), a hang-up,
+// interrupt or terminate request through the program's own end (the signal only sets a flag
+// that the front end turns into the end of the program), and a crash through a handler that
+// writes the terminal's reset strings prepared beforehand.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace terminal {
+
+class CursesSession {
+ public:
+  CursesSession() = default;
+  CursesSession(const CursesSession&) = delete;
+  CursesSession& operator=(const CursesSession&) = delete;
+  ~CursesSession() { Stop(); }
+
+  // Starts ncurses on standard input and output: raw keys (Ctrl+C arrives as a key), no echo,
+  // keypad decoding, a short Esc delay, colours when the terminal has them. False, with error
+  // set, when the terminal type cannot be used.
+  bool Start(std::string& error);
+  // Back to the terminal as it was: normal screen, cursor visible and of its usual shape,
+  // modes reset. Safe to call more than once.
+  void Stop();
+
+  // Whether the locale's character set is UTF-8, so the terminal can be sent any character.
+  static bool UnicodeLocale();
+  // Sets the shape of the terminal's cursor (DECSCUSR parameter) when the terminal says how
+  // (terminfo Ss); false when it cannot.
+  static bool SetCursorShape(int parameter);
+
+ private:
+  bool started_ = false;
+};
+
+// Catches hang-up, interrupt and terminate for its lifetime; a second one of them, or one
+// arriving while the program does not wait for keys, changes nothing: the first counts.
+class SignalWatch {
+ public:
+  SignalWatch();
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+  // The first signal caught, if any.
+  static std::optional<int> Caught();
+  // For the end of input (the terminal went away without a hang-up signal).
+  static void Raise(int signalNumber);
+};
+
+}  // namespace terminal

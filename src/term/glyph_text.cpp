@@ -1,0 +1,104 @@
+#include "term/glyph_text.h"
+
+#include <algorithm>
+#include <bit>
+
+#include "pc/cp437.h"
+
+namespace terminal {
+namespace {
+
+constexpr std::uint8_t kSpace = 0x20;
+constexpr char32_t kUnicodeSpace = U' ';
+
+// UTF-8: the lead byte's marker and the number of payload bits per length.
+constexpr char32_t kOneByteLimit = 0x80;
+constexpr char32_t kTwoByteLimit = 0x800;
+constexpr char32_t kThreeByteLimit = 0x10000;
+constexpr unsigned kContinuationBits = 6;
+constexpr unsigned char kContinuationMarker = 0x80;
+constexpr unsigned char kContinuationMask = 0x3F;
+constexpr unsigned char kTwoByteMarker = 0xC0;
+constexpr unsigned char kThreeByteMarker = 0xE0;
+constexpr unsigned char kFourByteMarker = 0xF0;
+
+bool IsBlank(const Glyph& glyph) {
+  return std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row == 0; });
+}
+
+bool SameGlyph(const Glyph& a, std::span<const std::uint8_t, pc::kFontGlyphHeight> b) {
+  return std::equal(a.begin(), a.end(), b.begin());
+}
+
+std::uint8_t NearestStandardCode(const Glyph& glyph, const pc::FontBitmap& standard) {
+  if (IsBlank(glyph)) return kSpace;
+  int best = 0;
+  int bestDistance = GlyphDistance(glyph, standard.Glyph(0));
+  for (int code = 1; code < static_cast<int>(pc::kFontGlyphCount) && bestDistance > 0; ++code) {
+    const int distance = GlyphDistance(glyph, standard.Glyph(static_cast<std::uint8_t>(code)));
+    if (distance < bestDistance) {
+      best = code;
+      bestDistance = distance;
+    }
+  }
+  return static_cast<std::uint8_t>(best);
+}
+
+char ContinuationByte(char32_t character, unsigned shift) {
+  return static_cast<char>(kContinuationMarker | ((character >> shift) & kContinuationMask));
+}
+
+}  // namespace
+
+int GlyphDistance(const Glyph& a, std::span<const std::uint8_t, pc::kFontGlyphHeight> b) {
+  int distance = 0;
+  for (std::size_t row = 0; row < a.size(); ++row)
+    distance += std::popcount(static_cast<std::uint8_t>(a[row] ^ b[row]));
+  return distance;
+}
+
+ShownCodes MatchGlyphs(const GlyphTable& current, const pc::FontBitmap& standard) {
+  ShownCodes shown{};
+  for (std::size_t code = 0; code < current.size(); ++code) {
+    const auto byte = static_cast<std::uint8_t>(code);
+    shown[code] = SameGlyph(current[code], standard.Glyph(byte))
+                      ? byte
+                      : NearestStandardCode(current[code], standard);
+  }
+  return shown;
+}
+
+char32_t ShownCharacter(std::uint8_t code, bool unicode) {
+  if (!unicode) return static_cast<char32_t>(static_cast<unsigned char>(pc::Cp437ToAscii(code)));
+  const char32_t character = pc::Cp437ToUnicode(code);
+  return character == 0 ? kUnicodeSpace : character;
+}
+
+std::string Utf8Of(char32_t c) {
+  std::string bytes;
+  if (c < kOneByteLimit) {
+    bytes += static_cast<char>(c);
+  } else if (c < kTwoByteLimit) {
+    bytes += static_cast<char>(kTwoByteMarker | (c >> kContinuationBits));
+    bytes += ContinuationByte(c, 0);
+  } else if (c < kThreeByteLimit) {
+    bytes += static_cast<char>(kThreeByteMarker | (c >> (2 * kContinuationBits)));
+    bytes += ContinuationByte(c, kContinuationBits);
+    bytes += ContinuationByte(c, 0);
+  } else {
+    bytes += static_cast<char>(kFourByteMarker | (c >> (3 * kContinuationBits)));
+    bytes += ContinuationByte(c, 2 * kContinuationBits);
+    bytes += ContinuationByte(c, kContinuationBits);
+    bytes += ContinuationByte(c, 0);
+  }
+  return bytes;
+}
+
+std::string RowText(std::span<const std::uint8_t> codes, bool unicode) {
+  std::string text;
+  for (const std::uint8_t code : codes) text += Utf8Of(ShownCharacter(code, unicode));
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+}  // namespace terminal

@@ -1,0 +1,38 @@
+// The characters a terminal shows for the adapter's cells. A terminal draws its own font, so
+// a cell is shown as the code page 437 character it holds, as Unicode or as an ASCII stand-in.
+// A cell whose glyph in font memory was changed by the program shows instead the character
+// whose standard glyph comes closest to the new one.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "pc/font_file.h"
+
+namespace terminal {
+
+using Glyph = std::array<std::uint8_t, pc::kFontGlyphHeight>;
+using GlyphTable = std::array<Glyph, pc::kFontGlyphCount>;
+// For each code, the code whose standard appearance the terminal shows for it.
+using ShownCodes = std::array<std::uint8_t, pc::kFontGlyphCount>;
+
+// The pixels in which two glyphs differ.
+int GlyphDistance(const Glyph& a, std::span<const std::uint8_t, pc::kFontGlyphHeight> b);
+
+// Each code whose current glyph equals its standard glyph shows itself. Any other shows the
+// code whose standard glyph differs from the current one in the fewest pixels, the lowest
+// code on a tie; a blank current glyph shows a space.
+ShownCodes MatchGlyphs(const GlyphTable& current, const pc::FontBitmap& standard);
+
+// The character the terminal shows for a code: Unicode (00h as a space) or an ASCII stand-in.
+char32_t ShownCharacter(std::uint8_t code, bool unicode);
+
+// UTF-8 of one character.
+std::string Utf8Of(char32_t character);
+
+// A row of code page 437 bytes as text for the terminal, trailing spaces removed.
+std::string RowText(std::span<const std::uint8_t> codes, bool unicode);
+
+}  // namespace terminal

@@ -1,0 +1,44 @@
+#include "term/last_output.h"
+
+#include <optional>
+
+namespace terminal {
+namespace {
+
+struct ChangedSpan {
+  int first;
+  int last;
+};
+
+std::optional<ChangedSpan> ChangedSpanOfRow(const ScreenCells& before, const ScreenCells& after,
+                                            int row) {
+  std::optional<ChangedSpan> span;
+  for (int column = 0; column < pc::kDisplayColumns; ++column) {
+    const std::size_t index = static_cast<std::size_t>(row * pc::kDisplayColumns + column);
+    if (before[index] == after[index]) continue;
+    if (!span) span = ChangedSpan{column, column};
+    span->last = column;
+  }
+  return span;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> LastOutput(const ScreenCells& before,
+                                                  const ScreenCells& after,
+                                                  const pc::DisplayCursor& cursor) {
+  const int lastRow = cursor.column > 0 ? cursor.row : cursor.row - 1;
+  std::vector<std::vector<std::uint8_t>> lines;
+  for (int row = 0; row <= lastRow && row < pc::kDisplayRows; ++row) {
+    const auto span = ChangedSpanOfRow(before, after, row);
+    if (!span && lines.empty()) continue;
+    std::vector<std::uint8_t>& line = lines.emplace_back();
+    if (!span) continue;
+    const int first = lines.size() == 1 ? span->first : 0;
+    for (int column = first; column <= span->last; ++column)
+      line.push_back(after[static_cast<std::size_t>(row * pc::kDisplayColumns + column)].character);
+  }
+  return lines;
+}
+
+}  // namespace terminal

@@ -1,0 +1,124 @@
+#include "term/terminal_keyboard.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "pc/bios_keyboard.h"
+
+namespace terminal {
+namespace {
+
+constexpr char32_t kEscape = 0x1B;
+// Key codes for the sequences taught to ncurses: above every code ncurses gives out itself
+// (KEY_MAX and the terminal's extended keys after it), below the 16-bit limit of its key
+// table.
+constexpr int kFirstOwnKeyCode = 0x4000;
+constexpr short kPollErrors = POLLHUP | POLLERR | POLLNVAL;
+
+}  // namespace
+
+struct TerminalKeyboard::Event {
+  enum class Kind { kNone, kCharacter, kKeyCode } kind;
+  std::uint32_t value;
+};
+
+TerminalKeyboard::TerminalKeyboard() {
+  int code = kFirstOwnKeyCode;
+  for (const KeySequence& key : XtermKeySequences()) {
+    if (key_defined(key.sequence.c_str()) != 0) continue;  // known, or part of a longer one
+    if (define_key(key.sequence.c_str(), code) == OK) defined_.push_back({code++, key.press});
+  }
+}
+
+TerminalKeyboard::Outcome TerminalKeyboard::ReadAvailable() {
+  Outcome outcome;
+  wtimeout(stdscr, 0);
+  for (Event event = Next(); event.kind != Event::Kind::kNone; event = Next()) Take(event, outcome);
+  return outcome;
+}
+
+TerminalKeyboard::Outcome TerminalKeyboard::WaitAndRead(std::chrono::milliseconds timeout) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = poll(&input, 1, static_cast<int>(timeout.count()));
+  Outcome outcome = ReadAvailable();
+  if (ready > 0 && (input.revents & kPollErrors)) outcome.closed = true;
+  return outcome;
+}
+
+TerminalKeyboard::Event TerminalKeyboard::Next() {
+  wint_t value = 0;
+  const int result = wget_wch(stdscr, &value);
+  if (result == ERR) return {Event::Kind::kNone, 0};
+  return {result == KEY_CODE_YES ? Event::Kind::kKeyCode : Event::Kind::kCharacter,
+          static_cast<std::uint32_t>(value)};
+}
+
+void TerminalKeyboard::Take(const Event& event, Outcome& outcome) {
+  if (event.kind == Event::Kind::kKeyCode) {
+    if (event.value == KEY_RESIZE) {
+      outcome.resized = true;
+    } else {
+      Deliver(InputOfKeyCode(static_cast<int>(event.value), false), outcome);
+    }
+  } else if (event.value == kEscape) {
+    TakeAfterEscape(outcome);
+  } else {
+    Deliver(InputOfCharacter(event.value), outcome);
+  }
+}
+
+// ncurses has already waited the Esc delay: what follows at once was sent with the Esc, as
+// terminals send Alt+key; an unrecognised sequence is dropped whole.
+void TerminalKeyboard::TakeAfterEscape(Outcome& outcome) {
+  const Event next = Next();
+  if (next.kind == Event::Kind::kNone) {
+    Deliver(InputOfCharacter(kEscape), outcome);
+  } else if (next.kind == Event::Kind::kKeyCode && next.value == KEY_RESIZE) {
+    Deliver(InputOfCharacter(kEscape), outcome);
+    outcome.resized = true;
+  } else if (next.kind == Event::Kind::kKeyCode) {
+    Deliver(InputOfKeyCode(static_cast<int>(next.value), true), outcome);
+  } else if (SequenceTail::Starts(next.value)) {
+    DropSequence(next.value, outcome);
+  } else {
+    Deliver(InputOfCharacter(next.value, true), outcome);
+  }
+}
+
+void TerminalKeyboard::DropSequence(char32_t introducer, Outcome& outcome) {
+  SequenceTail tail(introducer);
+  for (Event event = Next(); event.kind != Event::Kind::kNone; event = Next()) {
+    if (event.kind == Event::Kind::kKeyCode) {
+      Take(event, outcome);
+      return;
+    }
+    if (tail.Take(event.value)) return;
+  }
+}
+
+KeyInput TerminalKeyboard::InputOfKeyCode(int code, bool alt) const {
+  for (const DefinedKey& key : defined_)
+    if (key.code == code) return InputOfKeyPress(key.press, alt);
+  const char* name = keyname(code);
+  if (!name) return {};
+  const auto press = KeyPressOfKeyName(name);
+  return press ? InputOfKeyPress(*press, alt) : KeyInput{};
+}
+
+void TerminalKeyboard::Deliver(const KeyInput& input, Outcome& outcome) {
+  switch (input.kind) {
+    case InputKind::kKeystroke:
+      pc::QueueKeystroke(input.keystroke.code, input.keystroke.shiftFlags);
+      outcome.input = true;
+      break;
+    case InputKind::kBreak:
+      pc::RequestBreak();
+      outcome.input = true;
+      break;
+    case InputKind::kIgnored:
+      break;
+  }
+}
+
+}  // namespace terminal

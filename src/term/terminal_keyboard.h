@@ -1,0 +1,46 @@
+// The terminal's keys fed to the machine's keyboard: everything the terminal has sent is read
+// through ncurses, decoded (key_input.h) and queued in order, so no keystroke is lost or
+// doubled however fast keys are typed or pasted. Needs ncurses started on the terminal.
+#pragma once
+
+#include <chrono>
+#include <vector>
+
+#include "term/key_input.h"
+
+namespace terminal {
+
+class TerminalKeyboard {
+ public:
+  // Teaches ncurses the xterm-style sequences of modified keys that the terminal's description
+  // lacks.
+  TerminalKeyboard();
+
+  struct Outcome {
+    bool input = false;    // a keystroke or a break reached the machine
+    bool resized = false;  // the terminal's size changed
+    bool closed = false;   // the terminal went away
+  };
+  // Reads what has arrived, without waiting.
+  Outcome ReadAvailable();
+  // Waits up to timeout for something to arrive (or a signal), then reads it.
+  Outcome WaitAndRead(std::chrono::milliseconds timeout);
+
+ private:
+  struct DefinedKey {
+    int code;
+    KeyPress press;
+  };
+  struct Event;  // one result of ncurses' wget_wch
+
+  Event Next();
+  void Take(const Event& event, Outcome& outcome);
+  void TakeAfterEscape(Outcome& outcome);
+  void DropSequence(char32_t introducer, Outcome& outcome);
+  KeyInput InputOfKeyCode(int code, bool alt) const;
+  static void Deliver(const KeyInput& input, Outcome& outcome);
+
+  std::vector<DefinedKey> defined_;
+};
+
+}  // namespace terminal
