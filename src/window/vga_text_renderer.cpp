@@ -1,0 +1,125 @@
+#include "window/vga_text_renderer.h"
+
+#include <algorithm>
+
+namespace window {
+namespace {
+
+constexpr std::uint8_t kForegroundMask = 0x0F;
+constexpr int kBackgroundShift = 4;
+constexpr std::uint8_t kBackgroundMask = 0x07;  // bit 7 is blink, not intensity
+constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr std::uint8_t kLineGraphicsFirst = 0xC0;  // codes whose ninth dot repeats the eighth
+constexpr std::uint8_t kLineGraphicsLast = 0xDF;
+constexpr int kGlyphDots = 8;
+constexpr std::uint8_t kLeftmostDot = 0x80;
+constexpr std::uint8_t kRightmostDot = 0x01;
+constexpr int kLastScanLine = kCellHeight - 1;
+
+using Glyph = std::array<std::uint8_t, kCellHeight>;
+using FontSnapshot = std::array<Glyph, 256>;
+
+FontSnapshot ReadFont() {
+  FontSnapshot font{};
+  for (int code = 0; code < 256; ++code)
+    font[code] = pc::ReadDisplayGlyph(static_cast<std::uint8_t>(code));
+  return font;
+}
+
+bool RepeatsEighthDot(std::uint8_t code) {
+  return code >= kLineGraphicsFirst && code <= kLineGraphicsLast;
+}
+
+bool HasDots(const Glyph& glyph) {
+  return std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row != 0; });
+}
+
+// One scan line of one cell: nine pixels from one font byte.
+void DrawCellLine(std::uint8_t dots, bool ninthRepeats, Argb foreground, Argb background,
+                  Argb* out) {
+  for (int dot = 0; dot < kGlyphDots; ++dot)
+    out[dot] = (dots & (kLeftmostDot >> dot)) ? foreground : background;
+  out[kGlyphDots] = (ninthRepeats && (dots & kRightmostDot)) ? foreground : background;
+}
+
+// Returns whether the cell would look different in the other character blink phase.
+bool DrawCell(int column, int row, const FontSnapshot& font, const BlinkPhases& phases,
+              std::span<Argb, kScreenPixels> pixels) {
+  const pc::DisplayCell cell = pc::ReadDisplayCell(column, row);
+  const Glyph& glyph = font[cell.character];
+  const int foregroundColour = cell.attribute & kForegroundMask;
+  const int backgroundColour = (cell.attribute >> kBackgroundShift) & kBackgroundMask;
+  const bool blinks =
+      (cell.attribute & kBlinkBit) && foregroundColour != backgroundColour && HasDots(glyph);
+  const Argb background = PaletteArgb(backgroundColour);
+  const Argb foreground =
+      (blinks && !phases.charactersShown) ? background : PaletteArgb(foregroundColour);
+  const bool ninthRepeats = RepeatsEighthDot(cell.character);
+  Argb* topLeft = pixels.data() + (row * kCellHeight) * kScreenWidth + column * kCellWidth;
+  for (int line = 0; line < kCellHeight; ++line)
+    DrawCellLine(glyph[line], ninthRepeats, foreground, background, topLeft + line * kScreenWidth);
+  return blinks;
+}
+
+void DrawCursor(const pc::DisplayCursor& cursor, std::span<Argb, kScreenPixels> pixels) {
+  const pc::DisplayCell cell = pc::ReadDisplayCell(cursor.column, cursor.row);
+  const Argb colour = PaletteArgb(cell.attribute & kForegroundMask);
+  const int lastLine = std::min<int>(cursor.endLine, kLastScanLine);
+  Argb* topLeft =
+      pixels.data() + (cursor.row * kCellHeight) * kScreenWidth + cursor.column * kCellWidth;
+  for (int line = cursor.startLine; line <= lastLine; ++line)
+    std::fill_n(topLeft + line * kScreenWidth, kCellWidth, colour);
+}
+
+std::int64_t FrameAt(std::chrono::microseconds sinceStart) {
+  constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+  return sinceStart.count() * kFramesPerSecond / kMicrosecondsPerSecond;
+}
+
+// The first instant of a frame, rounded up to whole microseconds.
+std::chrono::microseconds FrameStart(std::int64_t frame) {
+  constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
+  return std::chrono::microseconds((frame * kMicrosecondsPerSecond + kFramesPerSecond - 1) /
+                                   kFramesPerSecond);
+}
+
+}  // namespace
+
+FrameFacts RenderTextScreen(const BlinkPhases& phases, std::span<Argb, kScreenPixels> pixels) {
+  const FontSnapshot font = ReadFont();
+  FrameFacts facts;
+  for (int row = 0; row < pc::kDisplayRows; ++row)
+    for (int column = 0; column < pc::kDisplayColumns; ++column)
+      facts.blinkingCells |= DrawCell(column, row, font, phases, pixels);
+  const pc::DisplayCursor cursor = pc::ReadDisplayCursor();
+  facts.cursorVisible = cursor.visible;
+  if (cursor.visible && phases.cursorShown) DrawCursor(cursor, pixels);
+  return facts;
+}
+
+BlinkPhases BlinkPhasesAt(std::chrono::microseconds sinceStart) {
+  const std::int64_t frame = FrameAt(sinceStart);
+  return {(frame / kCharacterFramesPerPhase) % 2 == 0, (frame / kCursorFramesPerPhase) % 2 == 0};
+}
+
+std::optional<std::chrono::microseconds> UntilNextBlinkChange(std::chrono::microseconds sinceStart,
+                                                              const FrameFacts& facts) {
+  int framesPerPhase;
+  if (facts.cursorVisible) {
+    framesPerPhase = kCursorFramesPerPhase;  // also divides the character phase
+  } else if (facts.blinkingCells) {
+    framesPerPhase = kCharacterFramesPerPhase;
+  } else {
+    return std::nullopt;
+  }
+  const std::int64_t nextChange = (FrameAt(sinceStart) / framesPerPhase + 1) * framesPerPhase;
+  return FrameStart(nextChange) - sinceStart;
+}
+
+bool BlinkChangeShows(const FrameFacts& facts, const BlinkPhases& before,
+                      const BlinkPhases& after) {
+  return (facts.blinkingCells && before.charactersShown != after.charactersShown) ||
+         (facts.cursorVisible && before.cursorShown != after.cursorShown);
+}
+
+}  // namespace window

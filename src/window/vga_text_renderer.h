@@ -1,0 +1,105 @@
+// The picture a VGA adapter sends to the monitor in text mode 3, computed from the machine's
+// display state alone: 80 x 25 cells of 9 x 16 dots, 720 x 400 pixels. Nothing here knows SDL,
+// so tests can check every pixel without a window.
+//
+// What the adapter does, and what this renderer copies:
+// - Each cell is 9 dots wide and 16 scan lines high. Dots 1..8 come from the cell character's
+//   glyph in font plane 2 (one byte per scan line, bit 7 leftmost), so a glyph rewritten in font
+//   memory shows in every cell holding that character at the next frame.
+// - The ninth dot: with Line Graphics Enable set (attribute mode control bit 2, set by the mode 3
+//   mode set) the adapter repeats dot 8 for character codes C0h..DFh, the box-drawing range, so
+//   horizontal lines join across cells; for every other code the ninth dot is background.
+// - Attribute byte: bits 0..3 foreground, bits 4..6 background, bit 7 blink (with blinking
+//   enabled, attribute mode control bit 3, also set by mode 3). A blinking cell shows its
+//   foreground for 16 frames, then draws foreground dots in the background colour for 16: a
+//   32-frame period at the 70 Hz frame rate of mode 3, about 2.2 Hz.
+// - The hardware cursor is drawn over scan lines start..end of its cell, across all nine dots, in
+//   the cell's foreground colour, on for 8 frames and off for 8: a 16-frame period, about 4.4 Hz.
+//   A disabled cursor, or a start line below the end line or past the last scan line, draws
+//   nothing (pc::DisplayCursor::visible tells which).
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "pc/display.h"
+
+namespace window {
+
+inline constexpr int kCellWidth = 9;    // dots per character clock in 9-dot text modes
+inline constexpr int kCellHeight = 16;  // scan lines per character row in mode 3
+inline constexpr int kScreenWidth = pc::kDisplayColumns * kCellWidth;  // 720
+inline constexpr int kScreenHeight = pc::kDisplayRows * kCellHeight;   // 400
+inline constexpr int kScreenPixels = kScreenWidth * kScreenHeight;
+static_assert(kScreenWidth == 720 && kScreenHeight == 400);
+
+// One pixel as 0xAARRGGBB (SDL_PIXELFORMAT_ARGB8888), alpha always opaque.
+using Argb = std::uint32_t;
+
+// The 16 colours of the text palette as the VGA's DAC holds them after a mode set: 6-bit levels
+// 0, 2Ah, 3Fh (and 15h for the bright half) scaled to 8 bits as 00h, AAh, FFh and 55h. Colour 6
+// is brown, not dark yellow: its green is halved.
+struct PaletteEntry {
+  std::uint8_t red, green, blue;
+};
+inline constexpr std::array<PaletteEntry, 16> kTextPalette{{
+    /*  0 black         */ {0x00, 0x00, 0x00},
+    /*  1 blue          */ {0x00, 0x00, 0xAA},
+    /*  2 green         */ {0x00, 0xAA, 0x00},
+    /*  3 cyan          */ {0x00, 0xAA, 0xAA},
+    /*  4 red           */ {0xAA, 0x00, 0x00},
+    /*  5 magenta       */ {0xAA, 0x00, 0xAA},
+    /*  6 brown         */ {0xAA, 0x55, 0x00},
+    /*  7 light grey    */ {0xAA, 0xAA, 0xAA},
+    /*  8 dark grey     */ {0x55, 0x55, 0x55},
+    /*  9 light blue    */ {0x55, 0x55, 0xFF},
+    /* 10 light green   */ {0x55, 0xFF, 0x55},
+    /* 11 light cyan    */ {0x55, 0xFF, 0xFF},
+    /* 12 light red     */ {0xFF, 0x55, 0x55},
+    /* 13 light magenta */ {0xFF, 0x55, 0xFF},
+    /* 14 yellow        */ {0xFF, 0xFF, 0x55},
+    /* 15 white         */ {0xFF, 0xFF, 0xFF},
+}};
+static_assert(kTextPalette.size() == 16);
+
+constexpr Argb ArgbOf(const PaletteEntry& colour) {
+  constexpr Argb kOpaque = 0xFF000000u;
+  return kOpaque | (Argb{colour.red} << 16) | (Argb{colour.green} << 8) | Argb{colour.blue};
+}
+constexpr Argb PaletteArgb(int colour) { return ArgbOf(kTextPalette[colour & 0x0F]); }
+
+// Which half of each blink period the frame falls in.
+struct BlinkPhases {
+  bool charactersShown = true;  // blinking cells show their foreground
+  bool cursorShown = true;      // the cursor is drawn
+  friend bool operator==(const BlinkPhases&, const BlinkPhases&) = default;
+};
+
+// What a rendered frame depends on besides display memory, so a caller knows whether a change
+// of blink phase needs a new frame.
+struct FrameFacts {
+  bool blinkingCells = false;  // some cell has attribute bit 7 and a foreground dot to hide
+  bool cursorVisible = false;  // the cursor shape draws something
+};
+
+// Draws the whole screen from pc::ReadDisplayCell, pc::ReadDisplayGlyph and
+// pc::ReadDisplayCursor into pixels, row by row, kScreenWidth pixels per row.
+FrameFacts RenderTextScreen(const BlinkPhases& phases, std::span<Argb, kScreenPixels> pixels);
+
+// The blink timing of mode 3, counted in frames of its 70 Hz refresh from a start time.
+inline constexpr int kFramesPerSecond = 70;
+inline constexpr int kCursorFramesPerPhase = 8;      // 16-frame period
+inline constexpr int kCharacterFramesPerPhase = 16;  // 32-frame period
+
+BlinkPhases BlinkPhasesAt(std::chrono::microseconds sinceStart);
+// The time from sinceStart to the next change of the phases that matter for a frame with
+// these facts; nothing when no phase matters.
+std::optional<std::chrono::microseconds> UntilNextBlinkChange(std::chrono::microseconds sinceStart,
+                                                              const FrameFacts& facts);
+// Whether a frame with these facts, drawn with phases "before", looks different with "after".
+bool BlinkChangeShows(const FrameFacts& facts, const BlinkPhases& before, const BlinkPhases& after);
+
+}  // namespace window

@@ -1,0 +1,265 @@
+// The window on SDL's offscreen video driver: no display needed, the software renderer draws
+// into memory that the tests read back.
+#include "window/window_host.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "console/console.h"
+#include "pc/bios_keyboard.h"
+#include "pc/bios_video.h"
+#include "pc/machine.h"
+#include "pc/program_end.h"
+#include "window/window_front_end.h"
+
+namespace window {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+void UseOffscreenVideo() {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+}
+
+void PushKey(Uint32 type, SDL_Scancode scancode, Uint16 mod) {
+  SDL_Event event{};
+  event.type = type;
+  event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+  event.key.keysym.scancode = scancode;
+  event.key.keysym.mod = mod;
+  SDL_PushEvent(&event);
+}
+
+void PushText(const char* utf8) {
+  SDL_Event event{};
+  event.type = SDL_TEXTINPUT;
+  std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
+  SDL_PushEvent(&event);
+}
+
+void PushQuit() {
+  SDL_Event event{};
+  event.type = SDL_QUIT;
+  SDL_PushEvent(&event);
+}
+
+class WindowHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseOffscreenVideo();
+    pc::ResetMachine();
+    video_.emplace();
+    if (!video_->Started()) GTEST_SKIP() << "no offscreen video: " << video_->Error();
+    std::string error;
+    host_ = WindowHost::Open(2, error);
+    ASSERT_TRUE(host_) << error;
+  }
+
+  void TearDown() override {
+    host_.reset();
+    video_.reset();
+  }
+
+  static void PutCell(int column, int row, std::uint8_t character, std::uint8_t attribute) {
+    const auto offset = static_cast<std::uint16_t>((row * pc::kDisplayColumns + column) * 2);
+    pc::WriteMemoryWord(pc::kColourTextSegment, offset,
+                        static_cast<std::uint16_t>((attribute << 8) | character));
+  }
+
+  static void HideCursor() { pc::BiosSetCursorType(0x20, 0x00); }
+
+  std::optional<VideoSubsystem> video_;
+  std::unique_ptr<WindowHost> host_;
+};
+
+TEST_F(WindowHostTest, OpensWithTheProgramsTitleAtTheRequestedScale) {
+  EXPECT_STREQ(SDL_GetWindowTitle(host_->Window()), "Brelvo v1.1: Runeloom");
+  int width = 0, height = 0;
+  SDL_GetWindowSize(host_->Window(), &width, &height);
+  EXPECT_EQ(host_->Scale(), 2);
+  EXPECT_EQ(width, 1440);
+  EXPECT_EQ(height, 800);
+}
+
+TEST_F(WindowHostTest, PresentsTheScreenScaledByWholePixelsWithoutSmoothing) {
+  const char text[] = "Brelvo \xDB\xC4\xB3 ";
+  for (int i = 0; text[i] != '\0'; ++i)
+    PutCell(i, 0, static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(0x1E + i));
+  host_->Refresh();
+  constexpr int kWidth = kScreenWidth * 2, kHeight = kScreenHeight * 2;
+  std::vector<Uint32> shown(kWidth * kHeight);
+  ASSERT_EQ(SDL_RenderReadPixels(host_->Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(),
+                                 kWidth * 4),
+            0)
+      << SDL_GetError();
+  const auto frame = host_->Frame();
+  int mismatches = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      mismatches += (shown[y * kWidth + x] | 0xFF000000) != frame[(y / 2) * kScreenWidth + x / 2];
+  EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(WindowHostTest, DrawsOnlyWhenSomethingChanged) {
+  HideCursor();
+  host_->Refresh();
+  const std::uint64_t first = host_->FramesDrawn();
+  host_->Refresh();
+  host_->Idle(pc::IdleKind::kWait, 300ms);  // nothing blinks: no reason to draw
+  EXPECT_EQ(host_->FramesDrawn(), first);
+
+  PutCell(5, 5, 'x', 0x07);
+  host_->Refresh();
+  EXPECT_EQ(host_->FramesDrawn(), first + 1) << "a cell";
+  std::array<std::uint8_t, 16> glyph{0x18, 0x3C};
+  TransferGlyph(0, glyph, 0);
+  host_->Refresh();
+  EXPECT_EQ(host_->FramesDrawn(), first + 2) << "the font";
+  pc::BiosSetCursorType(0x0D, 0x0E);
+  host_->Refresh();
+  EXPECT_EQ(host_->FramesDrawn(), first + 3) << "the cursor";
+}
+
+TEST_F(WindowHostTest, AVisibleCursorBlinks) {
+  pc::BiosSetCursorType(0x00, 0x0F);
+  host_->Refresh();
+  const std::uint64_t first = host_->FramesDrawn();
+  const auto giveUp = Clock::now() + 5s;
+  while (host_->FramesDrawn() == first && Clock::now() < giveUp)
+    host_->Idle(pc::IdleKind::kWait, 50ms);
+  EXPECT_GT(host_->FramesDrawn(), first);
+}
+
+TEST_F(WindowHostTest, WaitLastsUntilTheTimeoutWhenNothingHappens) {
+  const auto start = Clock::now();
+  host_->Idle(pc::IdleKind::kWait, 150ms);
+  EXPECT_GE(Clock::now() - start, 150ms);
+  EXPECT_EQ(pc::PendingKeystrokes(), 0u);
+}
+
+// The program reads its key with the shift flags of the moment it was typed: later events
+// wait for the next poll.
+TEST_F(WindowHostTest, AKeystrokeEndsTheWaitAndLaterEventsWaitForTheNextPoll) {
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+  PushKey(SDL_KEYDOWN, SDL_SCANCODE_COMMA, KMOD_LSHIFT);
+  PushText("<");
+  PushKey(SDL_KEYUP, SDL_SCANCODE_COMMA, KMOD_LSHIFT);
+  PushKey(SDL_KEYUP, SDL_SCANCODE_LSHIFT, KMOD_NONE);
+  const auto start = Clock::now();
+  host_->Idle(pc::IdleKind::kWait, 10s);
+  EXPECT_LT(Clock::now() - start, 5s);
+  ASSERT_EQ(pc::PendingKeystrokes(), 1u);
+  EXPECT_EQ(pc::BiosReadShiftStatus() & 0x0F, 0x02) << "left Shift still held";
+  EXPECT_EQ(pc::BiosReadKeystroke(), 0x333C);
+  host_->Idle(pc::IdleKind::kGlance, 0ms);
+  EXPECT_EQ(pc::BiosReadShiftStatus() & 0x0F, 0x00) << "released afterwards";
+  EXPECT_EQ(pc::PendingKeystrokes(), 0u);
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
+  PushQuit();
+  try {
+    host_->Idle(pc::IdleKind::kWait, 10s);
+    ADD_FAILURE() << "the program went on";
+  } catch (const pc::ProgramEnded& ended) {
+    EXPECT_EQ(ended.exitCode, 0);
+  }
+}
+
+// The whole program in an offscreen window, ended from outside as a user would.
+class RunInWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UseOffscreenVideo();
+    pc::ResetMachine();
+    char pattern[] = "/tmp/runeloom-window-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // Runs the program while another thread keeps sending the event (SDL_PushEvent may be called
+  // from any thread); the program's own flushes may swallow the first ones.
+  int RunSending(void (*send)()) {
+    std::atomic<bool> done = false;
+    std::thread sender([&] {
+      while (!done) {
+        send();
+        std::this_thread::sleep_for(50ms);
+      }
+    });
+    std::string error;
+    const int code = RunInWindow({}, error);
+    done = true;
+    sender.join();
+    EXPECT_EQ(error, "");
+    return code;
+  }
+
+  std::filesystem::path dir_, previous_;
+};
+
+TEST_F(RunInWindowTest, EscEndsTheProgramAndTheWindowLetsGoOfTheMachine) {
+  const int code = RunSending([] {
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_ESCAPE, KMOD_NONE);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(pc::TheMachine().host, nullptr);
+  EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u) << "video shut down again";
+}
+
+TEST_F(RunInWindowTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
+  EXPECT_EQ(RunSending(PushQuit), 0);
+  EXPECT_EQ(pc::TheMachine().host, nullptr);
+}
+
+TEST(WindowAvailableTest, NeedsADisplay) {
+  struct SavedVariable {
+    const char* name;
+    std::optional<std::string> value;
+  };
+  std::vector<SavedVariable> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
+    unsetenv(name);
+  }
+  std::string why;
+  EXPECT_FALSE(WindowAvailable(why));
+  EXPECT_NE(why.find("DISPLAY"), std::string::npos) << why;
+  for (const SavedVariable& variable : saved)
+    if (variable.value) setenv(variable.name, variable.value->c_str(), 1);
+}
+
+TEST(ChooseScaleTest, LargestWholeScaleThatFitsAtMostThree) {
+  struct Case {
+    int requested, width, height, scale;
+  };
+  const Case cases[] = {{0, 1920, 1050, 2}, {0, 2560, 1400, 3}, {0, 3840, 2100, 3},
+                        {0, 1024, 768, 1},  {0, 640, 480, 1},   {0, 1440, 799, 1},
+                        {2, 640, 480, 2},   {5, 3840, 2100, 5}};
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseScale(c.requested, c.width, c.height), c.scale)
+        << c.requested << " " << c.width << "x" << c.height;
+}
+
+}  // namespace
+}  // namespace window

@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# End to end in a window: the real program under Xvfb, typed on with xdotool as a user types,
+# checked through brelv.out and screenshots of the window.
+#   1. Draw a shape with arrows (one from the keypad) and Space after stepping the active
+#      character with ">" and "<" with and without Shift, save it with F2 and a typed comment,
+#      compare brelv.out byte for byte, then compare every pixel of the 32 preview cells with the
+#      saved glyph: black on light grey on the left, light grey on black on the right, ninth
+#      column background. Esc ends with exit code 0.
+#   2. Ctrl+C ends with exit code 255.
+#   3. A save that fails (brelv.out is a directory) leaves the editor running; once the
+#      directory is gone, F2 saves the glyph.
+# Usage: window_editor.sh path/to/runeloom. Skipped (exit 0) when Xvfb is not installed.
+set -euo pipefail
+
+binary=$(realpath "$1")
+if ! command -v Xvfb >/dev/null; then
+  echo "skipped: Xvfb is not installed"
+  exit 0
+fi
+for tool in xdotool xprop xwininfo import convert od; do
+  command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
+done
+
+readonly kWait=60            # seconds: generous, CI machines may be loaded
+readonly kCellWidth=9 kCellHeight=16
+readonly kLightGrey=aaaaaa kBlack=000000
+
+work=$(mktemp -d)
+xvfb_pid="" program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -f "$work/run/stderr" ] && sed 's/^/  program stderr: /' "$work/run/stderr" >&2
+  exit 1
+}
+
+# Polls a command until it succeeds, for up to kWait seconds.
+wait_until() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + kWait))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
+    sleep 0.1
+  done
+}
+
+# Xvfb picks a free display itself and writes its number to file descriptor 3. The screen is
+# 1600 x 900, so the window's automatic scale is 2.
+start_xvfb() {
+  Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  wait_until "Xvfb" test -s "$work/display"
+  export DISPLAY=":$(head -n1 "$work/display")"
+}
+
+# Starts the program in a fresh directory and waits for its window.
+start_program() {
+  rm -rf "$work/run"
+  mkdir "$work/run"
+  (cd "$work/run" && exec "$binary" --window >"$work/run/stdout" 2>"$work/run/stderr") &
+  program_pid=$!
+  wait_until "the window" find_window
+  xdotool windowfocus --sync "$window"
+}
+
+find_window() {
+  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window opened"
+  window=$(xdotool search --pid "$program_pid" --classname runeloom 2>/dev/null | head -n1)
+  [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable"
+}
+
+# Waits for the program to end and checks its exit code.
+expect_exit() {
+  local expected=$1 code=0
+  wait "$program_pid" || code=$?
+  program_pid=""
+  [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
+}
+
+press() { xdotool key --delay 60 "$@"; }
+
+shoot() { import -window "$window" "$work/shot.png"; }
+
+# The pixels of cells left..right, top..bottom (1-based) of the last screenshot, one "rrggbb"
+# line per window pixel, row by row.
+cell_pixels() {
+  local left=$1 top=$2 right=$3 bottom=$4
+  local x=$(((left - 1) * kCellWidth * scale)) y=$(((top - 1) * kCellHeight * scale))
+  local w=$(((right - left + 1) * kCellWidth * scale)) h=$(((bottom - top + 1) * kCellHeight * scale))
+  convert "$work/shot.png" -crop "${w}x${h}+${x}+${y}" +repage -depth 8 rgb:- |
+    od -An -v -tx1 -w3 | tr -d ' '
+}
+
+# Whether some pixel of the cell, in a fresh screenshot, has the colour.
+cell_shows() {
+  shoot && cell_pixels "$1" "$2" "$1" "$2" | grep -qx "$3"
+}
+
+# The editor is ready for keys once a frame shows the active character's value, which it draws
+# after discarding the keys typed before (the window only draws while the program polls).
+wait_until_ready() { wait_until "the editor's first screen" cell_shows 49 17 "$kLightGrey"; }
+
+# The comment prompt is there, preselected in black on light grey, after its own flush.
+wait_for_prompt() { wait_until "the comment prompt" cell_shows 45 18 "$kLightGrey"; }
+
+start_xvfb
+
+# --- 1. drawing, saving, the preview -------------------------------------------------------
+start_program
+title=$(xprop -id "$window" WM_NAME)
+[[ "$title" == *'"Brelvo v1.1: Runeloom"'* ]] || fail "window title: $title"
+width=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
+height=$(xwininfo -id "$window" | awk '/Height:/ {print $2}')
+scale=$((width / 720))
+[ "$scale" -eq 2 ] && [ "$height" -eq 800 ] || fail "window ${width}x${height}, expected 1440x800"
+wait_until_ready
+
+# Active character 1 -> Shift+">" 11 -> ">" 12 -> Shift+"<" 2, each loading its glyph; F5
+# clears it. Then pixels at the four corners and a 2 x 2 block in the middle.
+press shift+period period shift+comma F5
+press space Right Right Right Right Right Right Right space
+press Down Down Down Down Down Down Down Down Down Down Down Down Down Down KP_Down space
+press Left Left Left Left Left Left Left space
+press Up Up Up Up Up Up Up Up Right Right Right space Right space Up space Left space
+press F2
+wait_for_prompt
+xdotool type --delay 60 "Hi é!"
+press Return
+rows=(129 0 0 0 0 0 24 24 0 0 0 0 0 0 0 129)
+expected="{QXR 002"
+for row in "${rows[@]}"; do expected+=", $row"; done
+expected+=$'}{*Hi \x82!}\r\n'
+saved() { [ -f "$work/run/brelv.out" ] && [ "$(od -An -c "$work/run/brelv.out")" = "$(printf '%s' "$expected" | od -An -c)" ]; }
+wait_until "brelv.out with the record" saved
+
+# Every pixel of the 32 preview cells: the glyph's dot, or background, in the group's colours.
+check_preview() {
+  shoot
+  cell_pixels 39 4 50 8 | awk -v rows="${rows[*]}" -v scale="$scale" \
+    -v cw="$kCellWidth" -v ch="$kCellHeight" -v grey="$kLightGrey" -v black="$kBlack" '
+    { pixel[NR - 1] = $0 }
+    function check(column, row, fg, bg,    line, dot, sx, sy, x, y, want, got) {
+      for (line = 0; line < ch; line++)
+        for (dot = 0; dot < cw; dot++) {
+          want = (dot < 8 && int(bit[line] / 2 ^ (7 - dot)) % 2) ? fg : bg
+          for (sy = 0; sy < scale; sy++)
+            for (sx = 0; sx < scale; sx++) {
+              x = ((column - 39) * cw + dot) * scale + sx
+              y = ((row - 4) * ch + line) * scale + sy
+              got = pixel[y * width + x]
+              if (got != want && bad++ < 5)
+                printf "cell %d,%d line %d dot %d: %s, expected %s\n", column, row, line, dot, got, want
+            }
+        }
+    }
+    END {
+      width = 12 * cw * scale
+      split(rows, values, " ")
+      for (line = 0; line < ch; line++) bit[line] = values[line + 1]
+      check(41, 4, black, grey); check(48, 4, grey, black)
+      for (row = 6; row <= 8; row++)
+        for (column = 0; column < 5; column++) {
+          check(39 + column, row, black, grey); check(46 + column, row, grey, black)
+        }
+      if (bad) { printf "%d preview pixels differ\n", bad; exit 1 }
+    }'
+}
+wait_until "the preview cells to show the saved glyph" check_preview
+cp "$work/shot.png" "${RUNELOOM_SCREENSHOT:-/dev/null}" 2>/dev/null || true
+
+press Escape
+expect_exit 0
+[ ! -s "$work/run/stderr" ] || fail "unexpected stderr"
+echo "ok: drawing, Shift steps, F2 with a comment, brelv.out, preview pixels, Esc"
+
+# --- 2. Ctrl+C -------------------------------------------------------------------------------
+start_program
+wait_until_ready
+press ctrl+c
+expect_exit 255
+echo "ok: Ctrl+C ends with 255"
+
+# --- 3. a failing save ---------------------------------------------------------------------
+# brelv.out is a directory: the save fails, the editor goes on, and once the directory is gone
+# F2 saves the same glyph.
+start_program
+mkdir "$work/run/brelv.out"
+wait_until_ready
+press space F2
+wait_for_prompt
+press Return
+sleep 1
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended after a failed save"
+[ -d "$work/run/brelv.out" ] || fail "the directory brelv.out was touched"
+rmdir "$work/run/brelv.out"
+press F2
+wait_for_prompt
+press Return
+expected=$'{QXR 001, 128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*Char #1}\r\n'
+wait_until "brelv.out after the second save" saved
+press Escape
+expect_exit 0
+echo "ok: a failed save keeps the editor; the next F2 saves"
