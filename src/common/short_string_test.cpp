@@ -49,6 +49,19 @@ TEST(ShortStringStore, AppendKeepsTheFirstCharacters) {
   }
 }
 
+// A default string_view has no characters and a null data pointer; storing it copies nothing
+// and must not pass that pointer on (found by fuzzing the input field, whose clearing assigns
+// an empty view; the sanitizer build reports the null pointer).
+TEST(ShortStringStore, EmptyViewsStoreNothing) {
+  ShortString s("abc");
+  s.Append(std::string_view{});
+  EXPECT_EQ(s, "abc");
+  s.Assign(std::string_view{});
+  EXPECT_TRUE(s.Empty());
+  s.Insert(std::string_view{}, 1);
+  EXPECT_TRUE(s.Empty());
+}
+
 TEST(ShortStringStore, JoiningOperatorsAndSelfAppendCut) {
   ShortString s(Pattern(200));
   s.Append(s);

@@ -1,0 +1,592 @@
+// The whole program under random keystrokes. The input becomes up to 400 keys, each with a
+// Shift state, typed into the real RunProgram on the headless host and ended with Esc; after
+// every key the screen, font memory, editor state and brelv.out are checked against what the
+// editor promises. F2 saves go to a private temporary directory.
+#include <unistd.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "editor/editor_loop.h"
+#include "editor/glyph_grid.h"
+#include "editor/glyph_record.h"
+#include "editor/program.h"
+#include "fuzz_support.h"
+#include "pc/display.h"
+#include "pc/font_file.h"
+#include "pc/headless_host.h"
+#include "pc/machine.h"
+
+namespace {
+
+constexpr std::size_t kMaxKeys = 400;
+constexpr int kNormalExit = 0, kBreakExit = 255;
+
+// Key codes as the BIOS reports them: scan code high, character low.
+constexpr std::uint16_t kEscKey = 0x011B;
+constexpr std::uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanF2 = 0x3C;
+constexpr std::uint8_t kFirstPrintable = 0x20;
+constexpr std::uint8_t kBreakConfirmation = 0xBB;  // Break only when the next byte is this
+
+struct KeyEntry {
+  std::uint16_t code;
+  const char* name;
+};
+
+// Every command key, the keys the comment prompt acts on, keypad and grey-key variants, and
+// characters the prompt treats specially.
+// clang-format off
+constexpr std::array<KeyEntry, 47> kKeys{{
+    /*  0 */ {0x4D00, "Right"},        /*  1 */ {0x4B00, "Left"},
+    /*  2 */ {0x5000, "Down"},         /*  3 */ {0x4800, "Up"},
+    /*  4 */ {0x3920, "Space"},        /*  5 */ {0x3B00, "F1"},
+    /*  6 */ {0x3C00, "F2"},           /*  7 */ {0x3D00, "F3"},
+    /*  8 */ {0x3E00, "F4"},           /*  9 */ {0x3F00, "F5"},
+    /* 10 */ {0x4000, "F6"},           /* 11 */ {0x332C, ","},
+    /* 12 */ {0x333C, "<"},            /* 13 */ {0x342E, "."},
+    /* 14 */ {0x343E, ">"},            /* 15 */ {0x0C2D, "-"},
+    /* 16 */ {0x0C5F, "_"},            /* 17 */ {0x0D3D, "="},
+    /* 18 */ {0x0D2B, "+"},            /* 19 */ {0x4A2D, "keypad -"},
+    /* 20 */ {0x4E2B, "keypad +"},     /* 21 */ {0x1C0D, "Enter"},
+    /* 22 */ {0x1C0A, "Ctrl+Enter"},   /* 23 */ {0xE00D, "grey Enter"},
+    /* 24 */ {0x0E08, "Backspace"},    /* 25 */ {0x0E7F, "Ctrl+Backspace"},
+    /* 26 */ {0x5300, "Delete"},       /* 27 */ {0x4700, "Home"},
+    /* 28 */ {0x4F00, "End"},          /* 29 */ {0x5200, "Insert"},
+    /* 30 */ {0x47E0, "grey Home"},    /* 31 */ {0x53E0, "grey Delete"},
+    /* 32 */ {0x4737, "keypad 7"},     /* 33 */ {0x4F31, "keypad 1"},
+    /* 34 */ {0x5230, "keypad 0"},     /* 35 */ {0x532E, "keypad ."},
+    /* 36 */ {0x0F09, "Tab"},          /* 37 */ {0x273B, ";"},
+    /* 38 */ {0x1B7D, "}"},            /* 39 */ {0x1A7B, "{"},
+    /* 40 */ {0x1E61, "a"},            /* 41 */ {0x2C5A, "Z"},
+    /* 42 */ {0x0B30, "0"},            /* 43 */ {0x092A, "*"},
+    /* 44 */ {0x0082, "e acute"},      /* 45 */ {0x00FF, "FFh"},
+    /* 46 */ {0x011B, "Esc"},
+}};
+// clang-format on
+static_assert(kKeys.size() == 47);
+
+// Choices past the table: a key code from the next two bytes, a character without a scan code
+// from the next byte, Ctrl+Break.
+constexpr std::size_t kRawWordChoice = kKeys.size();
+constexpr std::size_t kCharacterChoice = kKeys.size() + 1;
+constexpr std::size_t kBreakChoice = kKeys.size() + 2;
+constexpr std::size_t kChoiceCount = kKeys.size() + 3;
+constexpr std::uint8_t kChoiceMask = 0x3F;
+constexpr unsigned kShiftBitsShift = 6;
+
+// Screen geometry the editor draws into, 1-based as the program counts.
+constexpr int kColumns = 80, kRows = 25;
+constexpr int kGridLeft = 2, kGridRight = 17, kGridTop = 3, kGridBottom = 18;
+constexpr int kValuesLeft = 20, kValuesRight = 31;
+constexpr int kActiveLeft = 49, kActiveRight = 60, kActiveRow = 17;
+constexpr int kPromptLeft = 45, kPromptFieldRight = 64, kPromptRow = 18;
+constexpr int kLogLeft = 2, kLogRight = 79, kLogTop = 21, kLogBottom = 24;
+constexpr int kLogWidth = kLogRight - kLogLeft + 1;
+constexpr int kLogRows = kLogBottom - kLogTop + 1;
+constexpr std::uint8_t kNormalAttribute = 0x07, kPreselectedAttribute = 0x70;
+constexpr std::uint8_t kTitleAttribute = 0x7F;
+constexpr std::uint8_t kCursorMark = 0xFE, kBlank = 0x20;
+constexpr std::uint8_t kWhite = 15, kLightGrey = 7, kBlack = 0;
+constexpr std::string_view kTitleText = " Brelvo v1.1: Runeloom";
+constexpr std::uint8_t kBoxBottomLeft = 0xC8, kBoxHorizontal = 0xCD, kBoxBottomRight = 0xBC;
+constexpr std::size_t kMaxCommentLength = 20;
+constexpr int kRecordValueCount = 16;
+constexpr unsigned kMaxByteValue = 255;
+
+// What the fuzz input asked for at one key and what the run should be in afterwards.
+struct Step {
+  std::size_t index;
+  const char* name;
+  std::uint16_t code;
+  bool inPrompt;  // after this key
+  bool endsPrompt;
+  bool entersPrompt;
+};
+
+struct EditorState {
+  std::uint8_t code;
+  std::array<std::uint8_t, kGlyphRowCount> rows;
+};
+
+pc::DisplayCell Cell(int column, int row) { return pc::ReadDisplayCell(column - 1, row - 1); }
+
+std::string Text(int row, int first, int last) {
+  std::string text;
+  for (int column = first; column <= last; ++column) {
+    text.push_back(static_cast<char>(Cell(column, row).character));
+  }
+  return text;
+}
+
+// "HH h   DDD d": the value in hexadecimal and decimal, as the values panel shows it.
+std::string ValueText(unsigned value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02X h   %03u d", value, value);
+  return text;
+}
+
+std::string RecordValuesText(const EditorState& state) {
+  char code[8];
+  std::snprintf(code, sizeof code, "%03u", state.code);
+  std::string record = std::string("{QXR ") + code;
+  for (const std::uint8_t value : state.rows) record += ", " + std::to_string(value);
+  return record + "}";
+}
+
+// Reads "0".."255" without leading zeros from the front of text.
+bool TakeByteNumber(std::string_view& text) {
+  std::size_t digits = 0;
+  unsigned value = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9' && digits < 4) {
+    value = value * 10 + static_cast<unsigned>(text[digits] - '0');
+    ++digits;
+  }
+  if (digits == 0 || digits > 3 || value > kMaxByteValue) return false;
+  if (digits > 1 && text[0] == '0') return false;
+  text.remove_prefix(digits);
+  return true;
+}
+
+bool TakePrefix(std::string_view& text, std::string_view prefix) {
+  if (!text.starts_with(prefix)) return false;
+  text.remove_prefix(prefix.size());
+  return true;
+}
+
+bool CommentByteAllowed(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte >= kFirstPrintable && c != ';' && c != '}';
+}
+
+// "{QXR " + three digits + 16 times ", " and a byte value + "}", then optionally "{*" + a
+// comment of 1..20 bytes from 20h up without ";" or "}" + "}".
+bool WellFormedRecord(std::string_view line) {
+  if (!TakePrefix(line, "{QXR ") || line.size() < 3) return false;
+  for (int i = 0; i < 3; ++i) {
+    if (line[static_cast<std::size_t>(i)] < '0' || line[static_cast<std::size_t>(i)] > '9') {
+      return false;
+    }
+  }
+  const unsigned code =
+      static_cast<unsigned>((line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0'));
+  if (code > kMaxByteValue) return false;
+  line.remove_prefix(3);
+  for (int i = 0; i < kRecordValueCount; ++i) {
+    if (!TakePrefix(line, ", ") || !TakeByteNumber(line)) return false;
+  }
+  if (!TakePrefix(line, "}")) return false;
+  if (line.empty()) return true;
+  if (!TakePrefix(line, "{*")) return false;
+  const std::size_t end = line.find('}');
+  if (end == std::string_view::npos || end == 0 || end > kMaxCommentLength) return false;
+  for (std::size_t i = 0; i < end; ++i) {
+    if (!CommentByteAllowed(line[i])) return false;
+  }
+  return end + 1 == line.size();
+}
+
+std::string ReadLogFile() {
+  std::ifstream in("brelv.out", std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every line of the file a well-formed record ending in CR LF.
+void CheckLogFileLines(const std::string& bytes) {
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", start);
+    if (end == std::string::npos) fuzz::Fail("brelv.out does not end with CR LF");
+    const std::string line = bytes.substr(start, end - start);
+    if (!WellFormedRecord(line)) {
+      fuzz::Fail("malformed record in brelv.out: %s", fuzz::Printable(line).c_str());
+    }
+    start = end + 2;
+  }
+}
+
+bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+
+// Cells the editor draws into after start-up; everything else keeps its first look.
+bool DrawnArea(int column, int row, bool inPrompt) {
+  const bool gridOrValues =
+      InRange(row, kGridTop, kGridBottom) &&
+      (InRange(column, kGridLeft, kGridRight) || InRange(column, kValuesLeft, kValuesRight));
+  const bool activeCode = row == kActiveRow && InRange(column, kActiveLeft, kActiveRight);
+  const bool promptField =
+      inPrompt && row == kPromptRow && InRange(column, kPromptLeft, kPromptFieldRight);
+  const bool logWindow = InRange(row, kLogTop, kLogBottom) && InRange(column, kLogLeft, kLogRight);
+  return gridOrValues || activeCode || promptField || logWindow;
+}
+
+// The log window as a teletype: a line end scrolls it by one row, and writing past its right
+// edge wraps to a new row.
+class LogWindowModel {
+ public:
+  LogWindowModel() { rows_.fill(std::string(kLogWidth, ' ')); }
+
+  void Record(const std::string& text) {
+    Scroll();
+    std::size_t column = 0;
+    for (const char c : text) {
+      rows_[kLogRows - 1][column++] = c;
+      if (column == static_cast<std::size_t>(kLogWidth)) {
+        column = 0;
+        Scroll();
+      }
+    }
+  }
+
+  const std::string& Row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
+
+ private:
+  void Scroll() {
+    for (int i = 0; i + 1 < kLogRows; ++i) {
+      rows_[static_cast<std::size_t>(i)] = rows_[static_cast<std::size_t>(i + 1)];
+    }
+    rows_[kLogRows - 1] = std::string(kLogWidth, ' ');
+  }
+
+  std::array<std::string, kLogRows> rows_;
+};
+
+class Checker {
+ public:
+  // The first look of the screen, taken when the editor first waits for a key.
+  void TakeSnapshot() {
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        snapshot_[Index(column, row)] = Cell(column, row);
+      }
+    }
+    std::string title(kTitleText);
+    title.resize(kColumns, ' ');
+    if (Text(1, 1, kColumns) != title || Cell(1, 1).attribute != kTitleAttribute) {
+      fuzz::Fail("title row at start-up: %s", fuzz::Printable(Text(1, 1, kColumns)).c_str());
+    }
+    CheckBottomEdge();
+    Check(Step{0, "start-up", 0, false, false, false});
+  }
+
+  void Check(const Step& step) {
+    step_ = &step;
+    CheckState();
+    CheckGrid();
+    CheckValues();
+    CheckFont();
+    CheckLayout(step.inPrompt);
+    CheckBottomEdge();
+    CheckCursor(step.inPrompt);
+    if (step.entersPrompt) CheckPromptDefault();
+    if (step.inPrompt) CheckPromptField();
+    if (step.endsPrompt) CheckSave(step);
+    CheckLogWindow();
+    if (!step.inPrompt) lastEditorState_ = EditorState{ActiveCode, GlyphRows};
+  }
+
+  const std::string& ExpectedFile() const { return expectedFile_; }
+
+ private:
+  static std::size_t Index(int column, int row) {
+    return static_cast<std::size_t>((row - 1) * kColumns + column - 1);
+  }
+
+  [[noreturn]] void FailAt(const char* what, const std::string& detail = {}) const {
+    fuzz::Fail("after key %zu (%s, code %04X): %s %s", step_->index, step_->name, step_->code, what,
+               fuzz::Printable(detail).c_str());
+  }
+
+  void CheckState() const {
+    if (!InRange(CursorColumn, 1, kGlyphColumnCount) || !InRange(CursorRow, 1, kGlyphRowCount)) {
+      FailAt("grid cursor outside the grid",
+             std::to_string(CursorColumn) + "," + std::to_string(CursorRow));
+    }
+    if (ActiveCode == 0) FailAt("active code 0, the scratch slot");
+    if (step_->inPrompt && !step_->entersPrompt &&
+        (ActiveCode != lastEditorState_.code || GlyphRows != lastEditorState_.rows)) {
+      FailAt("the glyph or active code changed inside the comment prompt");
+    }
+  }
+
+  // Each pixel takes two cells: the background shows the pixel, the character and foreground
+  // the cursor mark.
+  void CheckGrid() const {
+    for (int row = 1; row <= kGlyphRowCount; ++row) {
+      for (int column = 1; column <= kGlyphColumnCount; ++column) {
+        const bool lit = GlyphRows[static_cast<std::size_t>(row - 1)] & (0x80 >> (column - 1));
+        const bool cursor = column == CursorColumn && row == CursorRow;
+        const pc::DisplayCell expected{cursor ? kCursorMark : kBlank,
+                                       static_cast<std::uint8_t>((lit ? kLightGrey : kBlack) << 4 |
+                                                                 (cursor ? kWhite : kLightGrey))};
+        for (const int screenColumn : {2 * column, 2 * column + 1}) {
+          if (Cell(screenColumn, row + kGridTop - 1) != expected) {
+            FailAt("grid cell differs from the glyph and cursor",
+                   std::to_string(column) + "," + std::to_string(row));
+          }
+        }
+      }
+    }
+  }
+
+  void CheckValues() const {
+    for (int row = 1; row <= kGlyphRowCount; ++row) {
+      const int screenRow = row + kGridTop - 1;
+      const std::string expected = ValueText(GlyphRows[static_cast<std::size_t>(row - 1)]);
+      if (Text(screenRow, kValuesLeft, kValuesRight) != expected) {
+        FailAt("value line differs from the glyph row", Text(screenRow, kValuesLeft, kValuesRight));
+      }
+      for (int column = kValuesLeft; column <= kValuesRight; ++column) {
+        if (Cell(column, screenRow).attribute != kNormalAttribute) FailAt("value line colours");
+      }
+    }
+    if (Text(kActiveRow, kActiveLeft, kActiveRight) != ValueText(ActiveCode)) {
+      FailAt("active code line differs from the active code",
+             Text(kActiveRow, kActiveLeft, kActiveRight));
+    }
+  }
+
+  // Slot 0 shows the glyph being edited; no other slot is ever written.
+  void CheckFont() const {
+    if (pc::ReadDisplayGlyph(0) != GlyphRows) FailAt("font slot 0 differs from the glyph rows");
+    const pc::FontBitmap& standard = pc::StandardFont();
+    for (unsigned code = 1; code <= kMaxByteValue; ++code) {
+      const auto slot = pc::ReadDisplayGlyph(static_cast<std::uint8_t>(code));
+      const auto glyph = standard.Glyph(static_cast<std::uint8_t>(code));
+      if (!std::equal(slot.begin(), slot.end(), glyph.begin())) {
+        FailAt("a font slot other than 0 changed", std::to_string(code));
+      }
+    }
+  }
+
+  void CheckLayout(bool inPrompt) const {
+    for (int row = 1; row <= kRows; ++row) {
+      for (int column = 1; column <= kColumns; ++column) {
+        if (DrawnArea(column, row, inPrompt)) continue;
+        if (Cell(column, row) != snapshot_[Index(column, row)]) {
+          FailAt("static layout changed at", std::to_string(column) + "," + std::to_string(row));
+        }
+      }
+    }
+  }
+
+  // Row 25 is the log frame's bottom edge; had anything scrolled the screen it would be gone.
+  void CheckBottomEdge() const {
+    std::string edge(1, static_cast<char>(kBoxBottomLeft));
+    edge += std::string(kColumns - 2, static_cast<char>(kBoxHorizontal));
+    edge += static_cast<char>(kBoxBottomRight);
+    if (Text(kRows, 1, kColumns) != edge) {
+      fuzz::Fail("bottom edge changed: %s", fuzz::Printable(Text(kRows, 1, kColumns)).c_str());
+    }
+  }
+
+  // Hidden while the editor runs; inside the comment prompt on the field's row, within the text
+  // or just after it.
+  void CheckCursor(bool inPrompt) const {
+    const pc::DisplayCursor cursor = pc::ReadDisplayCursor();
+    if (!inPrompt) {
+      if (cursor.visible) FailAt("hardware cursor visible outside the prompt");
+      return;
+    }
+    const int column = cursor.column + 1;
+    const int end = kPromptLeft + static_cast<int>(CommentText.Length());
+    if (!cursor.visible || cursor.row + 1 != kPromptRow || !InRange(column, kPromptLeft, end)) {
+      FailAt("prompt cursor misplaced", std::to_string(column) + "," +
+                                            std::to_string(cursor.row + 1) +
+                                            (cursor.visible ? " visible" : " hidden"));
+    }
+  }
+
+  void CheckPromptDefault() const {
+    const std::string expected = "Char #" + std::to_string(ActiveCode);
+    if (CommentText.View() != expected) FailAt("prompt default", CommentText.ToString());
+    if (Cell(kPromptLeft, kPromptRow).attribute != kPreselectedAttribute) {
+      FailAt("prompt default not shown preselected");
+    }
+  }
+
+  // The comment's characters in one attribute, blanks after them to the field's end.
+  void CheckPromptField() const {
+    const std::string text = CommentText.ToString();
+    if (text.size() > kMaxCommentLength) FailAt("comment longer than the field", text);
+    const int textEnd = kPromptLeft + static_cast<int>(text.size()) - 1;
+    if (!text.empty() && Text(kPromptRow, kPromptLeft, textEnd) != text) {
+      FailAt("prompt shows", Text(kPromptRow, kPromptLeft, textEnd) + " for " + text);
+    }
+    const std::uint8_t attribute = Cell(kPromptLeft, kPromptRow).attribute;
+    for (int column = kPromptLeft; column <= kPromptFieldRight; ++column) {
+      const pc::DisplayCell cell = Cell(column, kPromptRow);
+      if (column <= textEnd) {
+        if (cell.attribute != attribute ||
+            (attribute != kNormalAttribute && attribute != kPreselectedAttribute)) {
+          FailAt("prompt text colours");
+        }
+      } else if (cell != pc::DisplayCell{kBlank, kNormalAttribute}) {
+        FailAt("prompt field not blank after the text");
+      }
+    }
+  }
+
+  // The record of the glyph and code as they were at F2, with the comment if one was kept,
+  // shown in the log window and appended to the file, which keeps everything before it.
+  void CheckSave(const Step& step) {
+    const bool accepted = (step.code >> 8) == kScanEnter;
+    if (!accepted && !CommentText.Empty()) FailAt("comment kept after Esc");
+    std::string expected = RecordValuesText(lastEditorState_);
+    if (!CommentText.Empty()) expected += "{*" + CommentText.ToString() + "}";
+    if (RecordLine.View() != expected) FailAt("record line", RecordLine.ToString());
+    if (!WellFormedRecord(expected)) FailAt("malformed record", expected);
+    expectedFile_ += expected + "\r\n";
+    if (ReadLogFile() != expectedFile_) FailAt("brelv.out differs after a save", ReadLogFile());
+    log_.Record(expected);
+  }
+
+  void CheckLogWindow() const {
+    for (int i = 0; i < kLogRows; ++i) {
+      const int row = kLogTop + i;
+      if (Text(row, kLogLeft, kLogRight) != log_.Row(i)) {
+        FailAt("log window row", std::to_string(row) + ": " + Text(row, kLogLeft, kLogRight));
+      }
+      for (int column = kLogLeft; column <= kLogRight; ++column) {
+        if (Cell(column, row).attribute != kNormalAttribute) FailAt("log window colours");
+      }
+    }
+  }
+
+  std::array<pc::DisplayCell, kColumns * kRows> snapshot_{};
+  EditorState lastEditorState_{};
+  std::string expectedFile_;
+  LogWindowModel log_;
+  const Step* step_ = nullptr;
+};
+
+// Turns the input into keys; each gets a check that runs once the program has handled it.
+class Script {
+ public:
+  explicit Script(fuzz::ByteReader& input) { Build(input); }
+
+  int Run() {
+    pc::ResetMachine();
+    pc::HeadlessHost host;
+    host.Then([this] { checker_.TakeSnapshot(); });
+    for (const Planned& planned : keys_) {
+      if (planned.isBreak) {
+        host.Break();
+        continue;
+      }
+      host.Type(planned.step.code, planned.shiftFlags);
+      if (planned.checked) host.Then([this, &planned] { checker_.Check(planned.step); });
+    }
+    pc::ScopedHost attach(host);
+    int exitCode = 0;
+    try {
+      exitCode = RunProgram();
+    } catch (const pc::HostInputExhausted&) {
+      fuzz::Fail("the program waited for a key after its last one (Esc or Break)");
+    }
+    if (host.Remaining() != 0) fuzz::Fail("the program ended before its last key");
+    const int expectedExit = endsWithBreak_ ? kBreakExit : kNormalExit;
+    if (exitCode != expectedExit) fuzz::Fail("exit code %d, expected %d", exitCode, expectedExit);
+    return exitCode;
+  }
+
+  const Checker& Results() const { return checker_; }
+
+ private:
+  struct Planned {
+    Step step;
+    std::uint8_t shiftFlags;
+    bool checked;
+    bool isBreak;
+  };
+
+  // The prompt ends on Esc or Enter by scan code when the key has no printable character;
+  // the editor acts on the scan code alone.
+  static bool EndsPrompt(std::uint16_t code) {
+    const std::uint8_t scan = code >> 8;
+    return (code & 0xFF) < kFirstPrintable && (scan == kScanEsc || scan == kScanEnter);
+  }
+
+  void Build(fuzz::ByteReader& input) {
+    keys_.reserve(kMaxKeys + 2);
+    bool inPrompt = false;
+    while (!input.Empty() && keys_.size() < kMaxKeys) {
+      const std::uint8_t op = input.Byte();
+      const std::uint8_t shiftFlags = static_cast<std::uint8_t>(op >> kShiftBitsShift);
+      const std::size_t choice = (op & kChoiceMask) % kChoiceCount;
+      std::uint16_t code = 0;
+      const char* name = "key";
+      if (choice == kBreakChoice) {
+        if (input.Byte() != kBreakConfirmation) continue;
+        keys_.push_back({Step{keys_.size() + 1, "Break", 0, false, false, false}, 0, false, true});
+        endsWithBreak_ = true;
+        return;
+      }
+      if (choice == kRawWordChoice) {
+        code = input.Word();
+      } else if (choice == kCharacterChoice) {
+        code = input.Byte();
+        name = "character";
+      } else {
+        code = kKeys[choice].code;
+        name = kKeys[choice].name;
+      }
+      // Esc in the editor ends the program: it comes only at the end.
+      if (!inPrompt && (code >> 8) == kScanEsc) continue;
+      const bool enters = !inPrompt && (code >> 8) == kScanF2;
+      const bool ends = inPrompt && EndsPrompt(code);
+      inPrompt = (inPrompt && !ends) || enters;
+      keys_.push_back(
+          {Step{keys_.size() + 1, name, code, inPrompt, ends, enters}, shiftFlags, true, false});
+    }
+    if (inPrompt) {
+      keys_.push_back({Step{keys_.size() + 1, "Esc", kEscKey, false, true, false}, 0, true, false});
+    }
+    keys_.push_back({Step{keys_.size() + 1, "Esc", kEscKey, false, false, false}, 0, false, false});
+  }
+
+  std::vector<Planned> keys_;
+  bool endsWithBreak_ = false;
+  Checker checker_;
+};
+
+std::filesystem::path workDirectory;
+
+void RemoveWorkDirectory() {
+  std::error_code ignored;
+  std::filesystem::remove_all(workDirectory, ignored);
+}
+
+// A private directory for brelv.out, in memory when /dev/shm is there: saves synchronise the
+// file to the disk, which is instant on a memory file system.
+void EnterWorkDirectory() {
+  std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
+  pattern += "/runeloom-editor-fuzz-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) fuzz::Fail("cannot make a temporary directory");
+  workDirectory = pattern;
+  std::filesystem::current_path(workDirectory);
+  std::atexit(RemoveWorkDirectory);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  EnterWorkDirectory();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::filesystem::remove("brelv.out");
+  fuzz::ByteReader input(data, size);
+  Script script(input);
+  script.Run();
+  const std::string file = ReadLogFile();
+  CheckLogFileLines(file);
+  if (file != script.Results().ExpectedFile()) fuzz::Fail("brelv.out differs at the end");
+  return 0;
+}
