@@ -47,6 +47,9 @@ BENCHMARK(BM_RenderFullFrame)->Unit(benchmark::kMicrosecond);
 void BM_RenderAndPresentOffscreen(benchmark::State& state) {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The software renderer draws into the window's framebuffer; without this SDL would make that
+  // framebuffer an OpenGL texture through EGL, loading (and leaking inside) the GL driver.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window::VideoSubsystem video;
   if (!video.Started()) {
     state.SkipWithError(video.Error().c_str());

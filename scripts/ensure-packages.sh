@@ -8,7 +8,7 @@ packages=(
   libncurses-dev libsdl2-dev
   libgtest-dev libbenchmark-dev
   tmux xvfb xdotool imagemagick x11-utils
-  clang-format
+  clang-format clang libclang-rt-14-dev valgrind
 )
 
 missing=()

@@ -125,12 +125,16 @@ TEST_F(EditorTest, SpaceFlipsThePixelUnderTheCursorEverywhere) {
 }
 
 TEST_F(EditorTest, EveryGlyphChangeWritesTheScratchSlot) {
-  for (const auto k :
-       {key::kSpace, key::kF1, key::kF3, key::kF5, key::kF6, key::kPeriod, key::kComma}) {
-    std::uint64_t before = 0;
-    Expect([&before] { before = FontWrites(); });
-    host.Type(k);
-    Expect([&before, k] { EXPECT_GT(FontWrites(), before) << "key " << std::hex << k; });
+  constexpr std::array keys{key::kSpace, key::kF1,     key::kF3,   key::kF5,
+                            key::kF6,    key::kPeriod, key::kComma};
+  // The checks run while RunKeys runs, after this loop: each needs a count that outlives it.
+  std::array<std::uint64_t, keys.size()> before{};
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    Expect([&before, i] { before[i] = FontWrites(); });
+    host.Type(keys[i]);
+    Expect([&before, &keys, i] {
+      EXPECT_GT(FontWrites(), before[i]) << "key " << std::hex << keys[i];
+    });
   }
   RunKeys();
 }

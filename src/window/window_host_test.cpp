@@ -30,6 +30,9 @@ using Clock = std::chrono::steady_clock;
 void UseOffscreenVideo() {
   SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  // The software renderer draws into the window's framebuffer; without this SDL would make that
+  // framebuffer an OpenGL texture through EGL, loading (and leaking inside) the GL driver.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 void PushKey(Uint32 type, SDL_Scancode scancode, Uint16 mod) {
