@@ -5,19 +5,8 @@
 set -euo pipefail
 binary=$(realpath "$1")
 output=$(realpath -m "${2:-$(dirname "$0")/../docs/window.png}")
-work=$(mktemp -d)
-xvfb_pid="" program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-until [ -s "$work/display" ]; do sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/display")"
+source "$(dirname "$0")/../tests/e2e/lib/xvfb_session.sh"
+start_session
 (cd "$work" && exec "$binary" --window --scale 1) &
 program_pid=$!
 until window=$(xdotool search --pid "$program_pid" --classname runeloom 2>/dev/null | head -n1) &&

@@ -25,14 +25,7 @@ readonly kWait=60            # seconds: generous, CI machines may be loaded
 readonly kCellWidth=9 kCellHeight=16
 readonly kLightGrey=aaaaaa kBlack=000000
 
-work=$(mktemp -d)
-xvfb_pid="" program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib/xvfb_session.sh"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -49,15 +42,6 @@ wait_until() {
     [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
     sleep 0.1
   done
-}
-
-# Xvfb picks a free display itself and writes its number to file descriptor 3. The screen is
-# 1600 x 900, so the window's automatic scale is 2.
-start_xvfb() {
-  Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  wait_until "Xvfb" test -s "$work/display"
-  export DISPLAY=":$(head -n1 "$work/display")"
 }
 
 # Starts the program in a fresh directory and waits for its window.
@@ -110,7 +94,7 @@ wait_until_ready() { wait_until "the editor's first screen" cell_shows 49 17 "$k
 # The comment prompt is there, preselected in black on light grey, after its own flush.
 wait_for_prompt() { wait_until "the comment prompt" cell_shows 45 18 "$kLightGrey"; }
 
-start_xvfb
+start_session
 
 # --- 1. drawing, saving, the preview -------------------------------------------------------
 start_program
