@@ -115,6 +115,15 @@ bool CursesSession::Start(std::string& error) {
     return false;
   }
   set_term(screen);
+  if (const auto missing = MissingCapability()) {
+    const char* type = std::getenv("TERM");
+    error = std::string("cannot use the terminal type \"") + (type ? type : "") + "\": it cannot " +
+            *missing;
+    endwin();
+    delscreen(screen);
+    screen = nullptr;
+    return false;
+  }
   SetTerminalModes();
   PrepareResetBytes();
   cursesActive = 1;
@@ -142,6 +151,11 @@ void CursesSession::Stop() {
   RemoveFatalHandlers();
   delscreen(screen);
   screen = nullptr;
+}
+
+std::optional<std::string> CursesSession::MissingCapability() {
+  if (!Capability("cup")) return "place the cursor";
+  return std::nullopt;
 }
 
 bool CursesSession::UnicodeLocale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }

@@ -25,6 +25,10 @@ class CursesSession {
   // modes reset. Safe to call more than once.
   void Stop();
 
+  // What the terminal whose description ncurses has loaded lacks to show a full screen, worded
+  // to follow "it cannot"; nothing when it can: it needs to place the cursor anywhere (a
+  // "dumb" terminal only writes on, line after line).
+  static std::optional<std::string> MissingCapability();
   // Whether the locale's character set is UTF-8, so the terminal can be sent any character.
   static bool UnicodeLocale();
   // Sets the shape of the terminal's cursor (DECSCUSR parameter) when the terminal says how
