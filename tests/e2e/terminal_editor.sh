@@ -1,0 +1,376 @@
+#!/usr/bin/env bash
+# End to end in a terminal: the real program in tmux at 80 x 25, typed on with send-keys as a
+# user types, checked through what tmux shows (text and colours), the bytes the program sent
+# to the terminal, brelv.out and the exit code.
+#   1. The first screen, cell for cell with its colours, the hidden cursor; cursor moves, Space,
+#      F1; an "H" drawn in a burst of keys and the nearest standard character in the 32 preview
+#      cells; "<" and ">" with and without Shift, loading the glyph; F2 with a typed comment
+#      (non-ASCII too) and its cursor shapes, brelv.out byte for byte; Esc with exit code 0 and
+#      the sign-off on the restored terminal. Started without --terminal and without a display.
+#   2. Ctrl+C ends with 255 and leaves "^C" on the restored terminal (TERM=xterm-256color);
+#      a terminal without cursor addressing (TERM=dumb) is refused with exit code 2.
+#   3. A terminal smaller than 80 x 25 shows the needed and the current size; resized, it shows
+#      the screen, at the top left of a larger one.
+#   4. A save that fails (brelv.out is a directory) leaves the editor running; once the
+#      directory is gone, F2 saves.
+#   5. SIGTERM and SIGHUP restore the terminal and end with 128 + the signal.
+# Usage: terminal_editor.sh path/to/runeloom. Skipped (exit 0) when tmux is not installed.
+set -euo pipefail
+
+binary=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+if ! command -v tmux >/dev/null; then
+  echo "skipped: tmux is not installed"
+  exit 0
+fi
+
+readonly kWait=20  # seconds: generous, CI machines may be loaded
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+socket="runeloom-e2e-$$-$RANDOM"
+tmux() { command tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tmux kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${pane:-}" ]; then
+    echo "  the terminal shows:" >&2
+    tmux capture-pane -p -t "$pane" 2>/dev/null | sed 's/^/  | /' >&2 || true
+  fi
+  exit 1
+}
+
+# Polls a command until it succeeds, for up to kWait seconds.
+wait_until() {
+  local what=$1
+  shift
+  local deadline=$((SECONDS + kWait))
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
+    sleep 0.05
+  done
+}
+
+# One server for the whole test; a placeholder session keeps it alive between the runs.
+tmux new-session -d -s keep -x 80 -y 25
+tmux set -g default-terminal tmux-256color
+
+# The program runs in a shell of its own inside a fresh directory; the shell prints a line
+# before it, then keeps the pane open once it has ended so that the restored terminal can be
+# read, and writes the exit code to a file.
+cat >"$work/run.sh" <<'EOF'
+cd "$1" || exit 1
+shift
+unset DISPLAY WAYLAND_DISPLAY
+clear
+echo "before the program"
+code=0
+"$@" || code=$?
+echo "$code" >exit-code.tmp && mv exit-code.tmp exit-code
+exec sleep 600
+EOF
+
+# start NAME COLUMNS ROWS [ENV=VALUE ...] -- [OPTION ...]: starts the program in session NAME
+# in the directory $work/NAME; the bytes it sends to the terminal go to $work/NAME.bytes.
+start() {
+  local name=$1 columns=$2 rows=$3
+  shift 3
+  local environment=()
+  while [ "$1" != "--" ]; do
+    environment+=("$1")
+    shift
+  done
+  shift
+  run="$work/$name"
+  mkdir -p "$run"
+  pane="$name"
+  tmux new-session -d -s "$name" -x "$columns" -y "$rows" \
+    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ${environment[*]} bash --norc --noprofile $work/run.sh $run $binary $*"
+  tmux pipe-pane -t "$name" -O "cat >>$work/$name.bytes"
+}
+
+screen() { tmux capture-pane -p -t "$pane"; }
+screen_row() { screen | sed -n "$1p"; }
+screen_has() { screen | grep -qF -- "$1"; }
+cursor() { tmux display -p -t "$pane" '#{cursor_flag} #{cursor_x} #{cursor_y}'; }
+keys() { tmux send-keys -t "$pane" "$@"; }
+text() { tmux send-keys -t "$pane" -l "$1"; }
+
+# The capture with colours, one row per line, as text with colour marks: "{BF}" before a run
+# of cells in VGA background B and foreground F (hexadecimal). A space shows no foreground, so
+# a space only starts a run of its own, "{B-}", when its background differs: how the terminal
+# came to colour a blank (spaces written or a line erased) does not matter. "*" marks blink.
+coloured_screen() {
+  local -A vga=([0]=0 [1]=4 [2]=2 [3]=6 [4]=1 [5]=5 [6]=3 [7]=7)
+  local line rest char sgr code key state out fg=d bg=d blink=""
+  # tmux carries the colours over from one line to the next.
+  tmux capture-pane -p -e -t "$pane" | while IFS= read -r line; do
+    state="" out=""
+    while [ -n "$line" ]; do
+      if [[ "$line" == $'\e['* ]]; then
+        rest=${line#$'\e['}
+        sgr=${rest%%m*}
+        line=${rest#*m}
+        IFS=';' read -ra codes <<<"${sgr:-0}"
+        for code in "${codes[@]}"; do
+          case $code in
+            0) fg=d bg=d blink="" ;;
+            5) blink="*" ;;
+            25) blink="" ;;
+            3[0-7]) fg=${vga[${code#3}]} ;;
+            9[0-7]) fg=$(printf '%X' $((vga[${code#9}] + 8))) ;;
+            39) fg=d ;;
+            4[0-7]) bg=${vga[${code#4}]} ;;
+            49) bg=d ;;
+          esac
+        done
+        continue
+      fi
+      char=${line:0:1}
+      line=${line:1}
+      if [ "$char" = " " ]; then
+        [[ "$state" == "{$blink$bg"* ]] || { state="{$blink$bg-}" && out+=$state; }
+      else
+        key="{$blink$bg$fg}"
+        [ "$state" = "$key" ] || { state=$key && out+=$key; }
+      fi
+      out+=$char
+    done
+    printf '%s\n' "$out"
+  done
+}
+
+exit_code() { cat "$run/exit-code" 2>/dev/null; }
+has_ended() { [ -s "$run/exit-code" ]; }
+expect_exit() {
+  wait_until "the program to end" has_ended
+  [ "$(exit_code)" = "$1" ] || fail "exit code $(exit_code), expected $1"
+}
+
+# What the terminal shows once the program has ended: the line printed before it, then the
+# program's last output and nothing more; the full-screen view is gone and the cursor is
+# visible again.
+expect_restored() {
+  local expected
+  expected=$(printf 'before the program\n%s\n\n' "$1")
+  local lines
+  lines=$(($(printf '%s\n' "$expected" | wc -l) + 1))
+  local actual
+  actual=$(screen | sed -n '/^before the program$/,$p' | head -n "$lines")
+  [ "$actual" = "$expected" ] ||
+    fail "the restored terminal shows \"$actual\", expected \"$expected\""
+  ! screen_has "═" || fail "the editor's screen is still there after the end"
+  [ "$(cursor | cut -d' ' -f1)" = 1 ] || fail "the cursor is hidden after the end"
+}
+
+# The editor waits for keys once the active character's value is there: it draws it after
+# discarding the keys typed before.
+wait_until_ready() { wait_until "the editor's first screen" screen_has "Active char: 01 h   001 d"; }
+
+# The values panel's text of pixel row $1, columns 19 to 32.
+values_row() {
+  local line
+  line=$(screen_row $(($1 + 2)))
+  printf '%s' "${line:18:14}"
+}
+active_char() { screen_row 17 | sed 's/.*Active char: //'; }
+shows_active() { [ "$(active_char)" = "$1" ]; }
+expect_active() { wait_until "active character $1" shows_active "$1"; }
+
+# --- 1. the editor at work -------------------------------------------------------------------
+start main 80 25 --
+wait_until_ready
+actual=$(coloured_screen)
+if [ "$actual" != "$(cat "$here/terminal_first_screen.txt")" ]; then
+  diff <(printf '%s\n' "$actual") "$here/terminal_first_screen.txt" >&2 || true
+  fail "the first screen differs from tests/e2e/terminal_first_screen.txt (< shown, > expected)"
+fi
+[ "$(cursor | cut -d' ' -f1)" = 0 ] || fail "the cursor is visible in the editor"
+echo "ok: the first screen, text and colours, cursor hidden"
+
+# Cursor moves: the mark, two white squares, goes with the arrows and stays inside the grid.
+keys Up Left Right Right Down
+mark_at() { coloured_screen | sed -n "$2p" | grep -qF "║$(printf '%*s' $((2 * $1 - 2)) '')"'{0F}■■'; }
+wait_until "the mark at pixel 3, row 2" mark_at 3 4
+keys Space
+lit_at_mark() { coloured_screen | sed -n 4p | grep -qF '║    {7F}■■{0-}  '; }
+wait_until "the lit pixel under the mark" lit_at_mark
+row_value_is() { [ "$(values_row "$1")" = "$2" ]; }
+wait_until "row 2's value 20h" row_value_is 2 " 20 h   032 d "
+echo "ok: cursor moves, Space lights the pixel and shows its row's value"
+
+keys F1
+f1_values() {
+  local row expected=(00 08 DC 33 45 AB 51 29 5F 6C 14 79 12 D7 0F 4B)
+  for row in $(seq 1 16); do
+    [ "$(values_row "$row" | cut -c2-3)" = "${expected[$((row - 1))]}" ] || return 1
+  done
+}
+wait_until "the rows of the first F1 fill" f1_values
+echo "ok: F1 fills the rows from the fixed sequence"
+
+# An "H" drawn pixel by pixel, typed in one burst: a terminal cannot draw the new glyph of
+# character 0, so the preview cells show the standard character nearest to it.
+keys F5
+burst=(Up Up Up Up Left Left Left Left Right Down Down Space)
+for row in 4 5 6 7 8 9 10 11 12; do burst+=(Down Space); done
+burst+=(Up Up Up Up Up)
+for _ in 3 4 5 6 7; do burst+=(Right Space); done
+burst+=(Up Up Up Up Space)
+for row in 4 5 6 8 9 10 11 12; do
+  burst+=(Down)
+  [ "$row" = 8 ] && burst+=(Down)
+  burst+=(Space)
+done
+keys "${burst[@]}"
+h_values() {
+  local row expected=(00 00 42 42 42 42 7E 42 42 42 42 42 00 00 00 00)
+  for row in $(seq 1 16); do
+    [ "$(values_row "$row" | cut -c2-3)" = "${expected[$((row - 1))]}" ] || return 1
+  done
+}
+wait_until "the rows of the drawn H" h_values
+preview=(
+  '║  {7-}  {70}H  {0-}    {07}H    ║'
+  '║  {7-}     {0-}         {07}║'
+  '║  {70}HHHHH{0-}  {07}HHHHH  ║'
+  '║  {70}HHHHH{0-}  {07}HHHHH  ║'
+  '║  {70}HHHHH{0-}  {07}HHHHH  ║'
+)
+preview_shows() {
+  local rows row
+  rows=$(coloured_screen | sed -n 4,8p)
+  for row in 0 1 2 3 4; do
+    [[ "$(sed -n "$((row + 1))p" <<<"$rows")" == *"${preview[$row]}"* ]] || return 1
+  done
+}
+wait_until "\"H\" in the preview cells" preview_shows
+echo "ok: a burst of keys draws an H, the preview cells show \"H\" in both colours"
+
+# "<" and ">" are the comma and full-stop keys: with Shift they step by 10. Each loads the
+# glyph of the new active character: 65 is "A", so the preview shows "A" again.
+text '>'
+expect_active "0B h   011 d"
+text '>>>>>'
+expect_active "3D h   061 d"
+text '....'
+expect_active "41 h   065 d"
+a_loaded() {
+  local row expected=(00 00 10 38 6C C6 C6 FE C6 C6 C6 C6 00 00 00 00)
+  for row in $(seq 1 16); do
+    [ "$(values_row "$row" | cut -c2-3)" = "${expected[$((row - 1))]}" ] || return 1
+  done
+  [[ "$(coloured_screen | sed -n 4p)" == *'║  {7-}  {70}A  {0-}    {07}A    ║'* ]]
+}
+wait_until "the glyph of \"A\" loaded and in the preview" a_loaded
+text '<'
+expect_active "37 h   055 d"
+text ','
+expect_active "36 h   054 d"
+text '.'
+expect_active "37 h   055 d"
+echo "ok: \">\" \".\" \"<\" \",\" step by 10 and 1 and load the glyph"
+
+# F2: the comment prompt with an underline cursor, a block one in overwrite mode; typed text
+# replaces the default, é is code page 437's 82h, a character it lacks is dropped.
+keys F2
+wait_until "the comment prompt" screen_has "Message: Char #55"
+prompt_cursor() { [ "$(cursor)" = "1 $1 17" ]; }
+wait_until "the cursor after the default comment" prompt_cursor 52
+text 'Né 日!'
+wait_until "the typed comment" screen_has "Message: Né !"
+keys Home Insert
+overwrite_cursor() { grep -qF $'\e[1 q' "$work/main.bytes"; }
+wait_until "a block cursor in overwrite mode" overwrite_cursor
+grep -qF $'\e[3 q' "$work/main.bytes" || fail "no underline cursor at the prompt"
+text 'M'
+wait_until "the overwritten comment" screen_has "Message: Mé !"
+keys Enter
+record='{QXR 055, 0, 0, 254, 198, 6, 6, 12, 24, 48, 48, 48, 48, 0, 0, 0, 0}{*M'$'\x82'' !}'$'\r\n'
+saved() { [ -f "$run/brelv.out" ] && cmp -s "$run/brelv.out" <(printf '%s' "$record"); }
+wait_until "brelv.out with the record" saved
+wait_until "the record in the log window" screen_has "{*Mé !}"
+echo "ok: F2 with a typed comment, its cursor shapes, brelv.out byte for byte"
+
+keys Escape
+expect_exit 0
+expect_restored $'\nBrelvo v1.1'
+echo "ok: Esc ends with 0 and leaves the sign-off on the restored terminal"
+
+# --- 2. Ctrl+C -------------------------------------------------------------------------------
+start break 80 25 TERM=xterm-256color -- --terminal
+wait_until_ready
+keys Right C-c
+expect_exit 255
+expect_restored "^C"
+echo "ok: Ctrl+C ends with 255 and leaves ^C"
+
+# A terminal that cannot place the cursor cannot show the screen.
+start dumb 80 25 TERM=dumb -- --terminal
+expect_exit 2
+expect_restored 'runeloom: cannot use the terminal type "dumb": it cannot place the cursor'
+echo "ok: TERM=dumb is refused with exit code 2"
+
+# --- 3. sizes ----------------------------------------------------------------------------------
+start sizes 70 20 -- --terminal
+notice=("Runeloom needs a terminal of at least 80 x 25.")
+wait_until "the size notice" screen_has "This one is 70 x 20."
+[ "$(screen_row 10)" = "            ${notice[0]}" ] || fail "the notice is not centred"
+tmux resize-window -t sizes -x 80 -y 25
+wait_until_ready
+[ "$(coloured_screen)" = "$(cat "$here/terminal_first_screen.txt")" ] ||
+  fail "the first screen after growing to 80 x 25 differs"
+tmux resize-window -t sizes -x 79 -y 30
+wait_until "the notice at 79 x 30" screen_has "This one is 79 x 30."
+tmux resize-window -t sizes -x 100 -y 30
+at_top_left() {
+  [ "$(screen | head -n 25)" = "$(sed 's/{[^}]*}//g' "$here/terminal_first_screen.txt")" ] &&
+    [ -z "$(screen | tail -n 5 | tr -d '\n ')" ]
+}
+wait_until "the screen at the top left of 100 x 30" at_top_left
+keys Escape
+expect_exit 0
+echo "ok: too small a terminal shows the sizes; resized, the screen comes back at the top left"
+
+# --- 4. a failing save -----------------------------------------------------------------------
+start failing 80 25 -- --terminal
+mkdir "$run/brelv.out"
+wait_until_ready
+keys Space F2
+wait_until "the comment prompt" screen_has "Message: Char #1"
+keys Enter
+wait_until "the failure in the log window" \
+  screen_has "║Save failed: brelv.out: Is a directory (record not saved)"
+text '='
+expect_active "02 h   002 d"
+! has_ended || fail "the program ended after a failed save"
+if [ ! -d "$run/brelv.out" ] || [ -n "$(ls -A "$run/brelv.out")" ]; then
+  fail "brelv.out was touched"
+fi
+rmdir "$run/brelv.out"
+keys F2
+wait_until "the comment prompt" screen_has "Message: Char #2"
+keys Enter
+record=$'{QXR 002, 128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*Char #2}\r\n'
+wait_until "brelv.out after the second save" saved
+keys Escape
+expect_exit 0
+echo "ok: a failed save keeps the editor running; the next F2 saves"
+
+# --- 5. signals --------------------------------------------------------------------------------
+for signal in TERM:143 HUP:129; do
+  start "signal-${signal%:*}" 80 25 -- --terminal
+  wait_until_ready
+  program=$(tmux display -p -t "$pane" '#{pane_pid}')
+  program=$(pgrep -P "$program" -x runeloom)
+  kill -s "${signal%:*}" "$program"
+  expect_exit "${signal#*:}"
+  restored() { ! screen_has "═" && [ "$(cursor | cut -d' ' -f1)" = 1 ]; }
+  wait_until "the restored terminal after SIG${signal%:*}" restored
+done
+echo "ok: SIGTERM and SIGHUP restore the terminal"
