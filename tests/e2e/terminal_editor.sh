@@ -32,6 +32,7 @@ socket="runeloom-e2e-$$-$RANDOM"
 tmux() { command tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
   tmux kill-server 2>/dev/null || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
   rm -rf "$work"
 }
 trap cleanup EXIT
