@@ -91,8 +91,15 @@ cell_shows() {
 # after discarding the keys typed before (the window only draws while the program polls).
 wait_until_ready() { wait_until "the editor's first screen" cell_shows 49 17 "$kLightGrey"; }
 
-# The comment prompt is there, preselected in black on light grey, after its own flush.
-wait_for_prompt() { wait_until "the comment prompt" cell_shows 45 18 "$kLightGrey"; }
+# Whether the cell's background, seen in its top-left pixel (blank in every glyph of the
+# comment), has the colour in a fresh screenshot.
+cell_background_is() {
+  shoot && [ "$(cell_pixels "$1" "$2" "$1" "$2" | head -n1)" = "$3" ]
+}
+
+# The comment prompt is there, preselected in black on light grey, after its own flush. A
+# comment left from an earlier prompt shows light grey on black, so the background tells.
+wait_for_prompt() { wait_until "the comment prompt" cell_background_is 45 18 "$kLightGrey"; }
 
 start_session
 
