@@ -4,6 +4,7 @@
 // editor promises. F2 saves go to a private temporary directory.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "editor/editor_loop.h"
 #include "editor/glyph_grid.h"
@@ -564,23 +566,52 @@ void RemoveWorkDirectory() {
 
 // A private directory for brelv.out, in memory when /dev/shm is there: saves synchronise the
 // file to the disk, which is instant on a memory file system.
-void EnterWorkDirectory() {
+void MakeWorkDirectory() {
   std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
   pattern += "/runeloom-editor-fuzz-XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) fuzz::Fail("cannot make a temporary directory");
   workDirectory = pattern;
-  std::filesystem::current_path(workDirectory);
   std::atexit(RemoveWorkDirectory);
 }
 
+// The program saves into the current directory: each run works in the private one and goes
+// back afterwards, so that libFuzzer's relative corpus and artifact paths keep their meaning.
+class InWorkDirectory {
+ public:
+  InWorkDirectory() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(workDirectory);
+  }
+  ~InWorkDirectory() { std::filesystem::current_path(previous_); }
+  InWorkDirectory(const InWorkDirectory&) = delete;
+  InWorkDirectory& operator=(const InWorkDirectory&) = delete;
+
+ private:
+  std::filesystem::path previous_;
+};
+
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  EnterWorkDirectory();
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  MakeWorkDirectory();
+  // A failed check aborts inside the private directory: crash files go to the starting one
+  // unless the command line says otherwise.
+  static std::vector<char*> arguments(*argv, *argv + *argc);
+  static std::string artifactPrefix =
+      "-artifact_prefix=" + std::filesystem::current_path().string() + "/";
+  const bool given = std::any_of(arguments.begin(), arguments.end(), [](const char* argument) {
+    return std::string_view(argument).starts_with("-artifact_prefix=");
+  });
+  if (!given) {
+    arguments.push_back(artifactPrefix.data());
+    *argc = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    *argv = arguments.data();
+  }
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const InWorkDirectory inWorkDirectory;
   std::filesystem::remove("brelv.out");
   fuzz::ByteReader input(data, size);
   Script script(input);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (fuzz/) with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
+# and runs each one over its seed corpus (fuzz/corpus/<target>/) and then for a bounded time.
+# Fails on the first finding; its input is kept in the artifact directory named at the end.
+#
+#   scripts/run-fuzzers.sh [seconds-per-target]     (default 30)
+#
+# Environment: FUZZ_BUILD_DIR (default build-fuzz), FUZZ_TARGETS (default all five),
+# FUZZ_ARTIFACTS (where failing inputs go; default a new temporary directory).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+
+seconds=${1:-30}
+if ! [[ $seconds =~ ^[0-9]+$ ]]; then
+  echo "usage: $0 [seconds-per-target]" >&2
+  exit 2
+fi
+build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+targets=${FUZZ_TARGETS:-"editor lineinput font keydecoder convertbase"}
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DRUNELOOM_FUZZ=ON -DRUNELOOM_WINDOW=OFF \
+  -DRUNELOOM_BENCHMARKS=OFF >/dev/null
+cmake --build "$build" --target fuzzers -- -j "$(nproc)"
+
+# New corpus entries and logs go to a scratch directory, never into the repository.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/runeloom-fuzz-XXXXXX")
+artifacts=${FUZZ_ARTIFACTS:-$scratch/artifacts}
+mkdir -p "$artifacts"
+trap 'rm -rf "$scratch/corpus"' EXIT
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+
+failed=()
+for target in $targets; do
+  binary=$build/fuzz/${target}_fuzz
+  seeds=$root/fuzz/corpus/$target
+  work=$scratch/corpus/$target
+  log=$scratch/$target.log
+  mkdir -p "$work"
+  echo "== $target: seed corpus, then ${seconds} s"
+  # -runs=0 only runs the given inputs; the timed run then starts from them and writes what it
+  # finds into the scratch corpus (the first directory), leaving the seeds alone.
+  if "$binary" -runs=0 -artifact_prefix="$artifacts/$target-" "$seeds" >"$log" 2>&1 &&
+    "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$artifacts/$target-" "$work" "$seeds" >>"$log" 2>&1; then
+    grep -E '^Done' "$log" | tail -n 1
+  else
+    echo "FINDING in $target (log $log):"
+    grep -E 'FUZZ CHECK FAILED|ERROR|SUMMARY|Test unit written' "$log" | head -n 20
+    failed+=("$target")
+  fi
+done
+
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "fuzzers with findings: ${failed[*]}; failing inputs in $artifacts"
+  exit 1
+fi
+rm -rf "$scratch"
+echo "fuzzers clean: $targets"
