@@ -182,6 +182,8 @@ void RunRaw(fuzz::ByteReader& input, bool trailingEscape) {
   bool plainAscii = true;
   for (const char c : bytes)
     plainAscii = plainAscii && c != kEscape && static_cast<unsigned char>(c) <= kLastAscii;
+  // Beyond plain ASCII only the checks above hold: the key tokens cover valid UTF-8 exactly, and
+  // after a byte that is not UTF-8 ncurses drops what else arrived in the same read.
   if (!plainAscii) return;
   Decoded expected;
   for (const char c : bytes)
