@@ -16,6 +16,8 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,7 +33,6 @@ namespace {
 
 constexpr std::size_t kMaxBytes = 4096;  // well inside a pipe's buffer
 constexpr char kEscape = 0x1B;
-constexpr char32_t kLastAscii = 0x7F;
 constexpr std::uint8_t kKeysMode = 0x01, kTrailingEscape = 0x02;
 constexpr int kModifierCombinations = 32;  // Shift, Ctrl, Alt, Caps Lock, Num Lock
 
@@ -107,9 +108,9 @@ Decoded Decode(const std::string& bytes) {
     if (n <= 0) fuzz::Fail("cannot fill the pipe");
     written += static_cast<std::size_t>(n);
   }
-  // A read may stop early: ncurses ends one at bytes that are not UTF-8, and may keep some
-  // back until the next. The front end reads again at its next wake-up, so each byte may cost
-  // one more read, but after that many everything must have come out and been taken.
+  // A read may stop early and leave bytes for the next, which the front end makes at its next
+  // wake-up; so each byte may cost one more read, but after that many everything must have
+  // come out and been taken.
   for (std::size_t reads = 0; reads < bytes.size() + 2; ++reads) keyboard->ReadAvailable();
   if (BytesInPipe() != 0) fuzz::Fail("reading stalls with %zu bytes left", BytesInPipe());
   Decoded decoded;
@@ -174,20 +175,36 @@ std::string Utf8(char32_t c) {
   return bytes;
 }
 
+// The characters of bytes that are valid in the locale's encoding, decoded all at once; nothing
+// for bytes that are not.
+std::optional<std::u32string> WholeCharacters(const std::string& bytes) {
+  std::u32string characters;
+  std::mbstate_t state{};
+  const char* next = bytes.data();
+  const char* const end = next + bytes.size();
+  while (next < end) {
+    wchar_t wide = 0;
+    const std::size_t used =
+        std::mbrtowc(&wide, next, static_cast<std::size_t>(end - next), &state);
+    if (used == static_cast<std::size_t>(-1) || used == static_cast<std::size_t>(-2)) return {};
+    characters.push_back(static_cast<char32_t>(wide));
+    next += used == 0 ? 1 : used;
+  }
+  return characters;
+}
+
 void RunRaw(fuzz::ByteReader& input, bool trailingEscape) {
   std::string bytes = input.Bytes(kMaxBytes);
   if (trailingEscape) bytes.push_back(kEscape);
   const Decoded decoded = Decode(bytes);
   CheckValid(bytes, decoded);
-  bool plainAscii = true;
-  for (const char c : bytes)
-    plainAscii = plainAscii && c != kEscape && static_cast<unsigned char>(c) <= kLastAscii;
-  // Beyond plain ASCII only the checks above hold: the key tokens cover valid UTF-8 exactly, and
-  // after a byte that is not UTF-8 ncurses drops what else arrived in the same read.
-  if (!plainAscii) return;
+  // Without an Esc, valid text gives exactly its characters' keys, in order. (Bytes that are
+  // not text are dropped one by one, which only the checks above cover.)
+  if (bytes.find(kEscape) != std::string::npos) return;
+  const auto characters = WholeCharacters(bytes);
+  if (!characters) return;
   Decoded expected;
-  for (const char c : bytes)
-    Expect(expected, terminal::InputOfCharacter(static_cast<unsigned char>(c)));
+  for (const char32_t c : *characters) Expect(expected, terminal::InputOfCharacter(c));
   CheckExact(bytes, decoded, expected);
 }
 

@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cwchar>
+
 #include "pc/bios_keyboard.h"
 
 namespace terminal {
@@ -15,6 +17,9 @@ constexpr char32_t kEscape = 0x1B;
 // table.
 constexpr int kFirstOwnKeyCode = 0x4000;
 constexpr short kPollErrors = POLLHUP | POLLERR | POLLNVAL;
+constexpr int kLastByte = 0xFF;  // wgetch: a byte as it is, or a key code from KEY_MIN up
+constexpr std::size_t kIncomplete = static_cast<std::size_t>(-2);  // mbrtowc's results
+constexpr std::size_t kInvalid = static_cast<std::size_t>(-1);
 
 }  // namespace
 
@@ -24,6 +29,9 @@ struct TerminalKeyboard::Event {
 };
 
 TerminalKeyboard::TerminalKeyboard() {
+  // All eight bits of every byte: wgetch strips the eighth unless told, which would turn the
+  // bytes of UTF-8 characters into ASCII letters.
+  meta(stdscr, TRUE);
   int code = kFirstOwnKeyCode;
   for (const KeySequence& key : XtermKeySequences()) {
     if (key_defined(key.sequence.c_str()) != 0) continue;  // known, or part of a longer one
@@ -46,12 +54,33 @@ TerminalKeyboard::Outcome TerminalKeyboard::WaitAndRead(std::chrono::millisecond
   return outcome;
 }
 
+// ncurses decodes the key sequences; the characters are decoded here, byte by byte, with the C
+// library's conversion for the locale. (ncurses' own wget_wch gives up at a byte the locale
+// cannot decode and loses the bytes that arrived with it; here such a byte costs nothing but
+// itself.)
 TerminalKeyboard::Event TerminalKeyboard::Next() {
-  wint_t value = 0;
-  const int result = wget_wch(stdscr, &value);
-  if (result == ERR) return {Event::Kind::kNone, 0};
-  return {result == KEY_CODE_YES ? Event::Kind::kKeyCode : Event::Kind::kCharacter,
-          static_cast<std::uint32_t>(value)};
+  for (;;) {
+    const int result = wgetch(stdscr);
+    if (result == ERR) return {Event::Kind::kNone, 0};
+    if (result > kLastByte) return {Event::Kind::kKeyCode, static_cast<std::uint32_t>(result)};
+    if (const auto character = DecodeByte(static_cast<unsigned char>(result)))
+      return {Event::Kind::kCharacter, *character};
+  }
+}
+
+// A character once its last byte has come; nothing while one is incomplete or for a byte that
+// cannot be decoded. The byte that breaks off an incomplete character may begin the next one,
+// so it is decoded again from the start.
+std::optional<char32_t> TerminalKeyboard::DecodeByte(unsigned char byte) {
+  const char c = static_cast<char>(byte);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    wchar_t wide = 0;
+    const std::size_t used = std::mbrtowc(&wide, &c, 1, &decoding_);
+    if (used == kIncomplete) return {};
+    if (used != kInvalid) return static_cast<char32_t>(wide);
+    decoding_ = {};  // undefined after an error: start afresh
+  }
+  return {};
 }
 
 void TerminalKeyboard::Take(const Event& event, Outcome& outcome) {

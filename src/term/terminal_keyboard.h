@@ -4,6 +4,8 @@
 #pragma once
 
 #include <chrono>
+#include <cwchar>
+#include <optional>
 #include <vector>
 
 #include "term/key_input.h"
@@ -12,8 +14,8 @@ namespace terminal {
 
 class TerminalKeyboard {
  public:
-  // Teaches ncurses the xterm-style sequences of modified keys that the terminal's description
-  // lacks.
+  // Asks for 8-bit input and teaches ncurses the xterm-style sequences of modified keys that
+  // the terminal's description lacks.
   TerminalKeyboard();
 
   struct Outcome {
@@ -31,9 +33,10 @@ class TerminalKeyboard {
     int code;
     KeyPress press;
   };
-  struct Event;  // one result of ncurses' wget_wch
+  struct Event;  // a key code from ncurses, or a character decoded from the terminal's bytes
 
   Event Next();
+  std::optional<char32_t> DecodeByte(unsigned char byte);
   void Take(const Event& event, Outcome& outcome);
   void TakeAfterEscape(Outcome& outcome);
   void DropSequence(char32_t introducer, Outcome& outcome);
@@ -41,6 +44,7 @@ class TerminalKeyboard {
   static void Deliver(const KeyInput& input, Outcome& outcome);
 
   std::vector<DefinedKey> defined_;
+  std::mbstate_t decoding_{};  // a character whose first bytes have arrived
 };
 
 }  // namespace terminal
