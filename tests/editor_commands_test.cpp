@@ -62,6 +62,8 @@ struct MoveCase {
   const char* name;
   std::vector<std::uint16_t> keys;
   int column, row;
+  // Cases print as their names, in test output and failure messages.
+  friend void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CursorMoves : public EditorTest, public ::testing::WithParamInterface<MoveCase> {};
@@ -195,6 +197,8 @@ struct StepCase {
   std::vector<std::pair<std::uint16_t, std::uint8_t>> keys;  // key code, shift flags
   int code;
   bool loadsGlyph;  // the glyph of the new code is loaded
+  // Cases print as their names, in test output and failure messages.
+  friend void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class ActiveCodeSteps : public EditorTest, public ::testing::WithParamInterface<StepCase> {};

@@ -30,6 +30,8 @@ struct CommentCase {
   const char* name;
   std::vector<std::uint16_t> keys;  // typed into the prompt
   std::string_view record;
+  // Cases print as their names, in test output and failure messages.
+  friend void PrintTo(const CommentCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class CommentPrompt : public EditorTest, public ::testing::WithParamInterface<CommentCase> {};
@@ -156,6 +158,8 @@ struct ExistingFileCase {
   const char* name;
   std::string before;
   std::string kept;  // what stays before the new record
+  // Cases print as their names, in test output and failure messages.
+  friend void PrintTo(const ExistingFileCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AppendingToAnExistingFile : public EditorTest,

@@ -68,6 +68,8 @@ struct FailedSaveCase {
   std::optional<std::string> contents;  // what brelv.out holds before and after, if readable
   rlim_t fileSizeLimit = RLIM_INFINITY;
   std::function<void(const fs::path& dir)> checkAfter = [](const fs::path&) {};
+  // Cases print as their names, in test output and failure messages.
+  friend void PrintTo(const FailedSaveCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class FailedSave : public EditorTest, public ::testing::WithParamInterface<FailedSaveCase> {};
@@ -141,6 +143,8 @@ struct LargeFileCase {
   const char* name;
   std::string tail;  // the file's last bytes, after a hole that makes it 1 GiB
   std::string kept;  // what of the tail stays before the new record
+  // Cases print as their names, in test output and failure messages.
+  friend void PrintTo(const LargeFileCase& c, std::ostream* os) { *os << c.name; }
 };
 
 class AppendingToAHugeFile : public EditorTest,

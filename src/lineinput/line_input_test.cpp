@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -141,6 +142,9 @@ TEST_F(EditLineTest, EnterFirstKeepsTheTextCutToWidthAndPreselected) {
 struct EndingCase {
   std::uint16_t key;
   bool accepted;
+  friend void PrintTo(const EndingCase& c, std::ostream* os) {
+    *os << "key " << std::hex << c.key << std::dec << (c.accepted ? " accepts" : " cancels");
+  }
 };
 
 class EditLineEnding : public EditLineTest, public testing::WithParamInterface<EndingCase> {};

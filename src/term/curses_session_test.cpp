@@ -12,6 +12,7 @@ namespace {
 struct TerminalTypeCase {
   const char* type;
   bool usable;
+  friend void PrintTo(const TerminalTypeCase& c, std::ostream* os) { *os << c.type; }
 };
 
 class TerminalTypeTest : public testing::TestWithParam<TerminalTypeCase> {};
