@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds Runeloom and runs every test: unit and integration tests, the end-to-end tests in
 # tmux and under Xvfb, then the unit and integration tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer, then each fuzz target over its seed corpus and for a bounded
+# time (RUNELOOM_FUZZ_SECONDS per target, 30 by default).
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-packages.sh
@@ -16,3 +17,5 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUNELOOM_SANITI
 cmake --build build-sanitize --target runeloom_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
+
+scripts/run-fuzzers.sh "${RUNELOOM_FUZZ_SECONDS:-30}"
