@@ -14,28 +14,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUNELOOM_SANITIZE=OFF
   -DRUNELOOM_WINDOW=OFF -DRUNELOOM_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target runeloom_tests runeloom -- -j "$(nproc)"
 
-# Google Test prints a parameter struct that has no printer of its own byte by byte, padding
-# included, when it names the cases: that is the framework reading unset padding, not the
-# program.
-suppressions=$(mktemp "${TMPDIR:-/tmp}/runeloom-valgrind-XXXXXX")
-trap 'rm -f "$suppressions"' EXIT
-cat >"$suppressions" <<'END'
-{
-   gtest-prints-the-padding-of-test-parameters-cond
-   Memcheck:Cond
-   ...
-   fun:*PrintBytesInObjectTo*
-}
-{
-   gtest-prints-the-padding-of-test-parameters-value
-   Memcheck:Value8
-   ...
-   fun:*PrintBytesInObjectTo*
-}
-END
-
 start=$SECONDS
-valgrind --suppressions="$suppressions" --tool=memcheck --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect \
+valgrind --tool=memcheck --error-exitcode=1 --leak-check=full --show-leak-kinds=definite,indirect \
   --errors-for-leak-kinds=definite,indirect --track-origins=yes --quiet \
   "$build/runeloom_tests" --gtest_brief=1 "$@"
 echo "valgrind: runeloom_tests clean in $((SECONDS - start)) s"
