@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "editor/program.h"
 #include "pc/bios_keyboard.h"
@@ -86,6 +87,16 @@ class EditorTest : public ::testing::Test {
     for (int column = first; column <= last; ++column)
       text.push_back(static_cast<char>(Cell(column, row).character));
     return text;
+  }
+
+  // The 78 characters inside the frame of a row of the brelv.out log window.
+  static std::string LogRow(int row) { return Text(row, 2, 79); }
+
+  // A log window row's expected text: the text, padded with blanks to the frame.
+  static std::string Padded(std::string_view text) {
+    std::string row(text);
+    row.resize(78, ' ');
+    return row;
   }
 
   static std::array<std::uint8_t, 16> Slot(std::uint8_t code) { return pc::ReadDisplayGlyph(code); }

@@ -13,14 +13,6 @@ namespace {
 constexpr std::string_view kEmptyRecord =
     "{QXR 001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}";
 
-std::string LogRow(int row) { return EditorTest::Text(row, 2, 79); }
-
-std::string Padded(std::string_view text) {
-  std::string row(text);
-  row.resize(78, ' ');
-  return row;
-}
-
 // Types a text into the comment prompt, one key per character.
 void TypeText(pc::HeadlessHost& host, std::string_view text) {
   for (const char c : text) host.Type(key::Char(c));
@@ -187,8 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A failed save: the file keeps what it had, the log window says why, the editor goes on.
 void ExpectFailureShown(const std::string& reason) {
-  EXPECT_EQ(LogRow(23), Padded(std::string(kEmptyRecord) + "{*Char #1}"));
-  EXPECT_EQ(LogRow(24), Padded("Save failed: brelv.out: " + reason + " (record not saved)"));
+  EXPECT_EQ(EditorTest::LogRow(23), EditorTest::Padded(std::string(kEmptyRecord) + "{*Char #1}"));
+  EXPECT_EQ(EditorTest::LogRow(24),
+            EditorTest::Padded("Save failed: brelv.out: " + reason + " (record not saved)"));
   EXPECT_EQ(ActiveCode, 1);
 }
 

@@ -23,14 +23,6 @@ const std::string kEarlier =
     "{QXR 065, 0, 0, 16, 56, 108, 198, 198, 254, 198, 198, 198, 198, 0, "
     "0, 0, 0}{*Char #65}\r\n";
 
-std::string LogRow(int row) { return EditorTest::Text(row, 2, 79); }
-
-std::string Padded(std::string_view text) {
-  std::string row(text);
-  row.resize(78, ' ');
-  return row;
-}
-
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

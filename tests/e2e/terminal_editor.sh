@@ -46,16 +46,7 @@ fail() {
   exit 1
 }
 
-# Polls a command until it succeeds, for up to kWait seconds.
-wait_until() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + kWait))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.05
-  done
-}
+source "$(dirname "$0")/lib/polling.sh"
 
 # One server for the whole test; a placeholder session keeps it alive between the runs.
 tmux new-session -d -s keep -x 80 -y 25

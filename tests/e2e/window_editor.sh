@@ -33,16 +33,7 @@ fail() {
   exit 1
 }
 
-# Polls a command until it succeeds, for up to kWait seconds.
-wait_until() {
-  local what=$1
-  shift
-  local deadline=$((SECONDS + kWait))
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for $what"
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/lib/polling.sh"
 
 # Starts the program in a fresh directory and waits for its window.
 start_program() {
