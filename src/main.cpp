@@ -39,21 +39,21 @@ int RunTerminal(const pc::FontBitmap* font) {
 }
 
 #ifdef RUNELOOM_HAVE_SDL
-// The window when asked for, or when a graphical display is there; the terminal otherwise.
+// The window when asked for, or when a graphical display is there and a window opens on it;
+// the terminal otherwise.
 int RunFrontEnd(const terminal::CommandLine& commandLine, const pc::FontBitmap* font) {
-  std::string error;
   if (commandLine.frontEnd == terminal::FrontEndChoice::kTerminal) return RunTerminal(font);
-  if (commandLine.frontEnd == terminal::FrontEndChoice::kAuto && !window::WindowAvailable(error)) {
-    std::string why;
-    if (!terminal::TerminalAvailable(why))
-      return Fail(why + ", and no window can be opened: " + error);
-    return RunTerminal(font);
+  const bool windowRequired = commandLine.frontEnd == terminal::FrontEndChoice::kWindow;
+  std::string error;
+  if (windowRequired || window::DisplayAvailable(error)) {
+    const int exitCode = window::RunInWindow({.scale = commandLine.windowScale}, error);
+    if (exitCode != kNotStarted) return exitCode;
+    if (windowRequired) return Fail("cannot open a window: " + error);
+    pc::ResetMachine({.standardFont = font});
   }
-  const int exitCode = window::RunInWindow({.scale = commandLine.windowScale}, error);
-  if (exitCode != kNotStarted) return exitCode;
-  if (commandLine.frontEnd == terminal::FrontEndChoice::kWindow)
-    return Fail("cannot open a window: " + error);
-  pc::ResetMachine({.standardFont = font});
+  std::string why;
+  if (!terminal::TerminalAvailable(why))
+    return Fail(why + ", and no window can be opened: " + error);
   return RunTerminal(font);
 }
 #else

@@ -41,7 +41,4 @@ void HeadlessHost::Idle(IdleKind kind, std::chrono::milliseconds) {
   }
 }
 
-ScopedHost::ScopedHost(Host& host) { AttachHost(&host); }
-ScopedHost::~ScopedHost() { AttachHost(nullptr); }
-
 }  // namespace pc

@@ -43,13 +43,4 @@ class HeadlessHost : public Host {
   std::size_t idleCalls_ = 0;
 };
 
-// Attaches the host for its lifetime.
-class ScopedHost {
- public:
-  explicit ScopedHost(Host& host);
-  ~ScopedHost();
-  ScopedHost(const ScopedHost&) = delete;
-  ScopedHost& operator=(const ScopedHost&) = delete;
-};
-
 }  // namespace pc

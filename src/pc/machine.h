@@ -53,6 +53,15 @@ Machine& TheMachine();
 void ResetMachine(const MachineOptions& options = {});
 void AttachHost(Host* host);
 
+// Attaches the host for its lifetime.
+class ScopedHost {
+ public:
+  explicit ScopedHost(Host& host) { AttachHost(&host); }
+  ~ScopedHost() { AttachHost(nullptr); }
+  ScopedHost(const ScopedHost&) = delete;
+  ScopedHost& operator=(const ScopedHost&) = delete;
+};
+
 // Processor memory, segment:offset. The BIOS data area and the VGA window are modelled;
 // elsewhere reads give FFh and writes vanish.
 std::uint8_t ReadMemoryByte(std::uint16_t segment, std::uint16_t offset);

@@ -59,8 +59,7 @@ void TerminalDisplay::Refresh() {
   if (noticeShown_) Invalidate();
   const pc::DisplayGenerations generations = pc::ReadDisplayGenerations();
   if (drawnGenerations_ == generations) return;
-  if (!drawnGenerations_ || drawnGenerations_->font != generations.font)
-    UpdateShownCodes(generations.font);
+  UpdateShownCodes(generations.font);
   DrawChangedCells();
   PlaceCursor();
   drawnGenerations_ = generations;

@@ -80,14 +80,6 @@ class TerminalHost : public pc::Host {
   std::optional<std::uint64_t> rememberedGeneration_ = pc::ReadDisplayGenerations().text;
 };
 
-class AttachedHost {
- public:
-  explicit AttachedHost(pc::Host& host) { pc::AttachHost(&host); }
-  ~AttachedHost() { pc::AttachHost(nullptr); }
-  AttachedHost(const AttachedHost&) = delete;
-  AttachedHost& operator=(const AttachedHost&) = delete;
-};
-
 void PrintLines(const std::vector<std::vector<std::uint8_t>>& lines, bool unicode) {
   for (const auto& line : lines) std::printf("%s\n", RowText(line, unicode).c_str());
   std::fflush(stdout);
@@ -113,7 +105,7 @@ int RunInTerminal(const TerminalOptions& options, std::string& error) {
   TerminalHost host(display, keyboard);
   int exitCode = 0;
   {
-    AttachedHost attached(host);
+    pc::ScopedHost attached(host);
     exitCode = RunProgram();
   }
   const auto lines = LastOutput(host.ScreenAtLastWait(), ReadScreen(), pc::ReadDisplayCursor());

@@ -6,7 +6,7 @@
 #include "editor/program.h"
 #include "pc/cp437.h"
 #include "pc/display.h"
-#include "pc/headless_host.h"
+#include "pc/machine.h"
 #include "window/window_host.h"
 
 namespace window {
@@ -33,24 +33,10 @@ std::string LastPrintedLine() {
 
 }  // namespace
 
-bool WindowAvailable(std::string& why) {
-  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) {
-    why = "no graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return false;
-  }
-  VideoSubsystem video;
-  if (!video.Started()) {
-    why = video.Error();
-    return false;
-  }
-  SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
-                                       kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN);
-  if (probe == nullptr) {
-    why = std::string("cannot open a window: ") + SDL_GetError();
-    return false;
-  }
-  SDL_DestroyWindow(probe);
-  return true;
+bool DisplayAvailable(std::string& why) {
+  if (IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY")) return true;
+  why = "no graphical display: neither DISPLAY nor WAYLAND_DISPLAY is set";
+  return false;
 }
 
 int RunInWindow(const WindowOptions& options, std::string& error) {
@@ -59,8 +45,7 @@ int RunInWindow(const WindowOptions& options, std::string& error) {
     error = video.Error();
     return -1;
   }
-  const int scale = std::min(options.scale, kMaxWindowScale);
-  const std::unique_ptr<WindowHost> host = WindowHost::Open(scale, error);
+  const std::unique_ptr<WindowHost> host = WindowHost::Open(options.scale, error);
   if (!host) return -1;
   int exitCode;
   {

@@ -6,16 +6,14 @@
 
 namespace window {
 
-// Larger requested scales are reduced to this: 720 x 400 times 8 already exceeds any desktop.
-inline constexpr int kMaxWindowScale = 8;
-
 struct WindowOptions {
   int scale = 0;  // whole-pixel scale; 0: the largest that fits the screen, at most 3
 };
 
-// Whether a window can be opened: DISPLAY or WAYLAND_DISPLAY set, SDL's video starts and a
-// (hidden) window opens. When not, why tells the reason.
-bool WindowAvailable(std::string& why);
+// Whether a graphical display is there to open a window on: DISPLAY or WAYLAND_DISPLAY set.
+// When not, why tells the reason. (Without one, SDL could take over a text console through
+// another video driver.) Whether the window really opens shows when RunInWindow tries.
+bool DisplayAvailable(std::string& why);
 
 // Runs the program in a window titled "Brelvo v1.1: Runeloom" and returns its exit code; -1 with
 // error set when no window could be opened. The machine must have been reset. Closing the window

@@ -234,7 +234,7 @@ TEST_F(RunInWindowTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
   EXPECT_EQ(pc::TheMachine().host, nullptr);
 }
 
-TEST(WindowAvailableTest, NeedsADisplay) {
+TEST(DisplayAvailableTest, NeedsADisplay) {
   struct SavedVariable {
     const char* name;
     std::optional<std::string> value;
@@ -246,7 +246,7 @@ TEST(WindowAvailableTest, NeedsADisplay) {
     unsetenv(name);
   }
   std::string why;
-  EXPECT_FALSE(WindowAvailable(why));
+  EXPECT_FALSE(DisplayAvailable(why));
   EXPECT_NE(why.find("DISPLAY"), std::string::npos) << why;
   for (const SavedVariable& variable : saved)
     if (variable.value) setenv(variable.name, variable.value->c_str(), 1);
