@@ -1,6 +1,7 @@
 #include "window/window_host.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "pc/program_end.h"
 
@@ -21,6 +22,10 @@ int WholeMillisecondsUntil(std::chrono::steady_clock::duration left) {
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+// SDL's drivers that show nothing. When the display SDL was pointed at cannot be reached, SDL
+// falls back to one of them, and a window "opens" that nobody can see or type into.
+bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
 }  // namespace
 
 int ChooseScale(int requested, int usableWidth, int usableHeight) {
@@ -30,8 +35,19 @@ int ChooseScale(int requested, int usableWidth, int usableHeight) {
 }
 
 VideoSubsystem::VideoSubsystem() {
-  started_ = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  if (!started_) error_ = SdlError("SDL cannot start its video subsystem");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error_ = SdlError("SDL cannot start its video subsystem");
+    return;
+  }
+  started_ = true;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (driver && ShowsNothing(driver) && !(requested && std::string_view(requested) == driver)) {
+    error_ = std::string("the graphical display cannot be reached (SDL fell back to its ") +
+             driver + " driver, which shows nothing)";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    started_ = false;
+  }
 }
 
 VideoSubsystem::~VideoSubsystem() {

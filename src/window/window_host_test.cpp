@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -234,22 +236,62 @@ TEST_F(RunInWindowTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
   EXPECT_EQ(pc::TheMachine().host, nullptr);
 }
 
-TEST(DisplayAvailableTest, NeedsADisplay) {
-  struct SavedVariable {
+// Sets or removes environment variables for its lifetime.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(std::initializer_list<std::pair<const char*, const char*>> values) {
+    for (const auto& [name, value] : values) {
+      const char* before = std::getenv(name);
+      saved_.push_back({name, before ? std::optional<std::string>(before) : std::nullopt});
+      if (value) {
+        setenv(name, value, 1);
+      } else {
+        unsetenv(name);
+      }
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const Saved& variable : saved_) {
+      if (variable.value) {
+        setenv(variable.name, variable.value->c_str(), 1);
+      } else {
+        unsetenv(variable.name);
+      }
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  struct Saved {
     const char* name;
     std::optional<std::string> value;
   };
-  std::vector<SavedVariable> saved;
-  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
-    const char* value = std::getenv(name);
-    saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-    unsetenv(name);
-  }
+  std::vector<Saved> saved_;
+};
+
+TEST(DisplayAvailableTest, NeedsADisplay) {
+  const ScopedEnvironment noDisplay{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
   std::string why;
   EXPECT_FALSE(DisplayAvailable(why));
   EXPECT_NE(why.find("DISPLAY"), std::string::npos) << why;
-  for (const SavedVariable& variable : saved)
-    if (variable.value) setenv(variable.name, variable.value->c_str(), 1);
+}
+
+// A display that cannot be reached must not end in SDL's invisible offscreen driver, which SDL
+// falls back to on its own; only asking for that driver by name gets it.
+TEST(VideoSubsystemTest, RefusesADriverThatShowsNothingUnlessAskedFor) {
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  const ScopedEnvironment unreachable{
+      {"DISPLAY", ":65000"}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}};
+  {
+    VideoSubsystem video;
+    EXPECT_FALSE(video.Started());
+    EXPECT_NE(video.Error(), "");
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+  }
+  UseOffscreenVideo();
+  VideoSubsystem asked;
+  EXPECT_TRUE(asked.Started()) << asked.Error();
 }
 
 TEST(ChooseScaleTest, LargestWholeScaleThatFitsAtMostThree) {
