@@ -12,7 +12,7 @@
 #include "pc/bios_video.h"
 #include "pc/dos_console.h"
 #include "pc/machine.h"
-#include "window/vga_text_renderer.h"
+#include "render/vga_text_renderer.h"
 #include "window/window_host.h"
 
 namespace {
@@ -31,10 +31,10 @@ void PrepareEditorScreen() {
 
 void BM_RenderFullFrame(benchmark::State& state) {
   PrepareEditorScreen();
-  std::vector<window::Argb> pixels(window::kScreenPixels);
-  const std::span<window::Argb, window::kScreenPixels> frame(pixels.data(), window::kScreenPixels);
+  std::vector<render::Argb> pixels(render::kScreenPixels);
+  const std::span<render::Argb, render::kScreenPixels> frame(pixels.data(), render::kScreenPixels);
   for (auto _ : state) {
-    window::RenderTextScreen({}, frame);
+    render::RenderTextScreen({}, frame);
     benchmark::DoNotOptimize(pixels.data());
     benchmark::ClobberMemory();
   }

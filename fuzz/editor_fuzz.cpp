@@ -23,8 +23,8 @@
 #include "fuzz_support.h"
 #include "pc/display.h"
 #include "pc/font_file.h"
-#include "pc/headless_host.h"
 #include "pc/machine.h"
+#include "support/headless_host.h"
 
 namespace {
 

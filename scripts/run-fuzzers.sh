@@ -19,7 +19,7 @@ fi
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets=${FUZZ_TARGETS:-"editor lineinput font keydecoder convertbase"}
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DRUNELOOM_FUZZ=ON -DRUNELOOM_WINDOW=OFF \
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DRUNELOOM_FUZZ=ON -DRUNELOOM_WINDOW=OFF -DBUILD_TESTING=OFF \
   -DRUNELOOM_BENCHMARKS=OFF >/dev/null
 cmake --build "$build" --target fuzzers -- -j "$(nproc)"
 

@@ -17,8 +17,8 @@
 #include "pc/bios_keyboard.h"
 #include "pc/display.h"
 #include "pc/font_file.h"
-#include "pc/headless_host.h"
 #include "pc/machine.h"
+#include "support/headless_host.h"
 
 namespace key {
 inline constexpr std::uint16_t kEsc = 0x011B, kEnter = 0x1C0D, kSpace = 0x3920;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pc/bios_data_area.h"
-#include "pc/headless_host.h"
 #include "pc/machine.h"
+#include "support/headless_host.h"
 
 namespace pc {
 namespace {

@@ -12,12 +12,28 @@ DisplayCell ReadDisplayCell(int column, int row) {
   return {vga.planes[kCharacterPlane][address], vga.planes[kAttributePlane][address]};
 }
 
-std::array<std::uint8_t, 16> ReadDisplayGlyph(std::uint8_t code) {
+DisplayGlyph ReadDisplayGlyph(std::uint8_t code) {
   const VgaAdapter& vga = TheMachine().vga;
-  std::array<std::uint8_t, 16> rows{};
+  DisplayGlyph rows{};
   for (int line = 0; line < kGlyphHeight; ++line)
     rows[line] = vga.planes[kFontPlane][code * kFontSlotSize + line];
   return rows;
+}
+
+DisplayScreen ReadDisplayScreen() {
+  DisplayScreen cells{};
+  for (int row = 0; row < kDisplayRows; ++row)
+    for (int column = 0; column < kDisplayColumns; ++column)
+      cells[static_cast<std::size_t>(row * kDisplayColumns + column)] =
+          ReadDisplayCell(column, row);
+  return cells;
+}
+
+DisplayFont ReadDisplayFont() {
+  DisplayFont font{};
+  for (std::size_t code = 0; code < font.size(); ++code)
+    font[code] = ReadDisplayGlyph(static_cast<std::uint8_t>(code));
+  return font;
 }
 
 DisplayCursor ReadDisplayCursor() {

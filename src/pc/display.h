@@ -33,8 +33,15 @@ struct DisplayGenerations {
   friend bool operator==(const DisplayGenerations&, const DisplayGenerations&) = default;
 };
 
+using DisplayGlyph = std::array<std::uint8_t, 16>;  // scan lines 0..15 of one character
+// The whole text page, row by row, and the whole font plane, code by code.
+using DisplayScreen = std::array<DisplayCell, kDisplayColumns * kDisplayRows>;
+using DisplayFont = std::array<DisplayGlyph, 256>;
+
 DisplayCell ReadDisplayCell(int column, int row);  // 0-based
-std::array<std::uint8_t, 16> ReadDisplayGlyph(std::uint8_t code);
+DisplayGlyph ReadDisplayGlyph(std::uint8_t code);
+DisplayScreen ReadDisplayScreen();
+DisplayFont ReadDisplayFont();
 DisplayCursor ReadDisplayCursor();
 DisplayGenerations ReadDisplayGenerations();
 

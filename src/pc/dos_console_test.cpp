@@ -11,9 +11,9 @@
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
 #include "pc/display.h"
-#include "pc/headless_host.h"
 #include "pc/machine.h"
 #include "pc/program_end.h"
+#include "support/headless_host.h"
 
 namespace pc {
 namespace {

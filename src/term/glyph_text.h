@@ -9,12 +9,13 @@
 #include <span>
 #include <string>
 
+#include "pc/display.h"
 #include "pc/font_file.h"
 
 namespace terminal {
 
-using Glyph = std::array<std::uint8_t, pc::kFontGlyphHeight>;
-using GlyphTable = std::array<Glyph, pc::kFontGlyphCount>;
+using Glyph = pc::DisplayGlyph;
+using GlyphTable = pc::DisplayFont;
 // For each code, the code whose standard appearance the terminal shows for it.
 using ShownCodes = std::array<std::uint8_t, pc::kFontGlyphCount>;
 

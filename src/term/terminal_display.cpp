@@ -25,13 +25,6 @@ attr_t AttributesOf(const CellStyle& style) {
   return attributes;
 }
 
-GlyphTable ReadFontPlane() {
-  GlyphTable glyphs{};
-  for (std::size_t code = 0; code < glyphs.size(); ++code)
-    glyphs[code] = pc::ReadDisplayGlyph(static_cast<std::uint8_t>(code));
-  return glyphs;
-}
-
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(const pc::FontBitmap& standardFont, bool unicode)
@@ -83,7 +76,7 @@ void TerminalDisplay::DrawNotice() {
 // codes whose glyphs differ from the standard font's need the search.
 void TerminalDisplay::UpdateShownCodes(std::uint64_t fontGeneration) {
   if (matchedFontGeneration_ == fontGeneration) return;
-  shownCodes_ = MatchGlyphs(ReadFontPlane(), standardFont_);
+  shownCodes_ = MatchGlyphs(pc::ReadDisplayFont(), standardFont_);
   matchedFontGeneration_ = fontGeneration;
 }
 

@@ -9,11 +9,11 @@
 #include "editor/program.h"
 #include "pc/display.h"
 #include "pc/host.h"
+#include "pc/last_output.h"
 #include "pc/machine.h"
 #include "pc/program_end.h"
 #include "term/curses_session.h"
 #include "term/glyph_text.h"
-#include "term/last_output.h"
 #include "term/terminal_display.h"
 #include "term/terminal_keyboard.h"
 
@@ -22,15 +22,6 @@ namespace {
 
 // A process ended by a signal reports 128 plus the signal's number, as shells do.
 constexpr int kSignalExitBase = 128;
-
-ScreenCells ReadScreen() {
-  ScreenCells cells{};
-  for (int row = 0; row < pc::kDisplayRows; ++row)
-    for (int column = 0; column < pc::kDisplayColumns; ++column)
-      cells[static_cast<std::size_t>(row * pc::kDisplayColumns + column)] =
-          pc::ReadDisplayCell(column, row);
-  return cells;
-}
 
 class TerminalHost : public pc::Host {
  public:
@@ -52,7 +43,7 @@ class TerminalHost : public pc::Host {
 
   // The screen as it stood when the program last waited for a key. Only a wait counts: the
   // program also glances at the keyboard when it flushes it, in the midst of its output.
-  const ScreenCells& ScreenAtLastWait() const { return remembered_; }
+  const pc::DisplayScreen& ScreenAtLastWait() const { return remembered_; }
 
  private:
   static void EndOnSignal() {
@@ -62,7 +53,7 @@ class TerminalHost : public pc::Host {
   void RememberScreen() {
     const std::uint64_t generation = pc::ReadDisplayGenerations().text;
     if (rememberedGeneration_ == generation) return;
-    remembered_ = ReadScreen();
+    remembered_ = pc::ReadDisplayScreen();
     rememberedGeneration_ = generation;
   }
 
@@ -76,7 +67,7 @@ class TerminalHost : public pc::Host {
 
   TerminalDisplay& display_;
   TerminalKeyboard& keyboard_;
-  ScreenCells remembered_ = ReadScreen();
+  pc::DisplayScreen remembered_ = pc::ReadDisplayScreen();
   std::optional<std::uint64_t> rememberedGeneration_ = pc::ReadDisplayGenerations().text;
 };
 
@@ -108,7 +99,8 @@ int RunInTerminal(const TerminalOptions& options, std::string& error) {
     pc::ScopedHost attached(host);
     exitCode = RunProgram();
   }
-  const auto lines = LastOutput(host.ScreenAtLastWait(), ReadScreen(), pc::ReadDisplayCursor());
+  const auto lines =
+      pc::LastOutput(host.ScreenAtLastWait(), pc::ReadDisplayScreen(), pc::ReadDisplayCursor());
   session.Stop();
   PrintLines(lines, unicode);
   return exitCode;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <string_view>
 
+#include "common/version.h"
 #include "pc/program_end.h"
 
 namespace window {
 namespace {
 
-constexpr char kWindowTitle[] = RUNELOOM_VERSION_TEXT ": Runeloom";
 constexpr int kClosedWindowExitCode = 0;
 constexpr Uint8 kBorderGrey = 0x00;  // bars around the picture when the window has odd sizes
 constexpr Uint8 kOpaque = 0xFF;
@@ -30,7 +30,8 @@ bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || dri
 
 int ChooseScale(int requested, int usableWidth, int usableHeight) {
   if (requested > 0) return requested;
-  const int fitting = std::min(usableWidth / kScreenWidth, usableHeight / kScreenHeight);
+  const int fitting =
+      std::min(usableWidth / render::kScreenWidth, usableHeight / render::kScreenHeight);
   return std::clamp(fitting, 1, kLargestAutomaticScale);
 }
 
@@ -57,30 +58,33 @@ VideoSubsystem::~VideoSubsystem() {
 std::unique_ptr<WindowHost> WindowHost::Open(int requestedScale, std::string& error) {
   // Whole-pixel scaling with the nearest source pixel: no smoothing of the dots.
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  SDL_Rect usable{0, 0, kScreenWidth, kScreenHeight};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, kScreenWidth, kScreenHeight};
+  SDL_Rect usable{0, 0, render::kScreenWidth, render::kScreenHeight};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
+    usable = {0, 0, render::kScreenWidth, render::kScreenHeight};
   const int scale = ChooseScale(requestedScale, usable.w, usable.h);
-  WindowPtr window(SDL_CreateWindow(kWindowTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    kScreenWidth * scale, kScreenHeight * scale,
+  const std::string title = std::string(kSignOff) + ": Runeloom";
+  WindowPtr window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    render::kScreenWidth * scale, render::kScreenHeight * scale,
                                     SDL_WINDOW_RESIZABLE));
   if (!window) {
     error = SdlError("cannot open a window");
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(window.get(), kScreenWidth, kScreenHeight);
+  SDL_SetWindowMinimumSize(window.get(), render::kScreenWidth, render::kScreenHeight);
   RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, 0));
   if (!renderer) {
     error = SdlError("cannot draw in the window");
     return nullptr;
   }
   // The picture keeps its 720 x 400 grid and grows by whole multiples as the window does.
-  if (SDL_RenderSetLogicalSize(renderer.get(), kScreenWidth, kScreenHeight) != 0 ||
+  if (SDL_RenderSetLogicalSize(renderer.get(), render::kScreenWidth, render::kScreenHeight) != 0 ||
       SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE) != 0) {
     error = SdlError("cannot scale the picture");
     return nullptr;
   }
   TexturePtr texture(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
+                                       SDL_TEXTUREACCESS_STREAMING, render::kScreenWidth,
+                                       render::kScreenHeight));
   if (!texture) {
     error = SdlError("cannot create the screen texture");
     return nullptr;
@@ -95,7 +99,7 @@ WindowHost::WindowHost(WindowPtr window, RendererPtr renderer, TexturePtr textur
       renderer_(std::move(renderer)),
       texture_(std::move(texture)),
       scale_(scale),
-      pixels_(kScreenPixels) {}
+      pixels_(render::kScreenPixels) {}
 
 WindowHost::~WindowHost() { SDL_StopTextInput(); }
 
@@ -114,7 +118,7 @@ bool WindowHost::WaitForInput(Clock::time_point deadline) {
     Clock::time_point wake = deadline;
     const auto sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(now - start_);
     if (shown_) {
-      if (const auto untilBlink = UntilNextBlinkChange(sinceStart, shown_->facts))
+      if (const auto untilBlink = render::UntilNextBlinkChange(sinceStart, shown_->facts))
         wake = std::min(wake, now + *untilBlink);
     }
     SDL_Event event;
@@ -155,14 +159,16 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
 void WindowHost::Refresh() {
   const auto sinceStart =
       std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start_);
-  const BlinkPhases phases = BlinkPhasesAt(sinceStart);
+  const render::BlinkPhases phases = render::BlinkPhasesAt(sinceStart);
   const pc::DisplayGenerations generations = pc::ReadDisplayGenerations();
   const bool changed = !shown_ || generations != shown_->generations ||
-                       BlinkChangeShows(shown_->facts, shown_->phases, phases);
+                       render::BlinkChangeShows(shown_->facts, shown_->phases, phases);
   if (changed) {
-    const FrameFacts facts =
-        RenderTextScreen(phases, std::span<Argb, kScreenPixels>(pixels_.data(), kScreenPixels));
-    SDL_UpdateTexture(texture_.get(), nullptr, pixels_.data(), kScreenWidth * kBytesPerPixel);
+    const render::FrameFacts facts = render::RenderTextScreen(
+        phases,
+        std::span<render::Argb, render::kScreenPixels>(pixels_.data(), render::kScreenPixels));
+    SDL_UpdateTexture(texture_.get(), nullptr, pixels_.data(),
+                      render::kScreenWidth * kBytesPerPixel);
     shown_ = ShownFrame{generations, phases, facts};
     ++framesDrawn_;
     needsPresent_ = true;

@@ -14,8 +14,8 @@
 
 #include "pc/display.h"
 #include "pc/host.h"
+#include "render/vga_text_renderer.h"
 #include "window/keyboard_translator.h"
-#include "window/vga_text_renderer.h"
 
 namespace window {
 
@@ -62,8 +62,9 @@ class WindowHost final : public pc::Host {
   int Scale() const { return scale_; }
   SDL_Window* Window() const { return window_.get(); }
   SDL_Renderer* Renderer() const { return renderer_.get(); }
-  std::span<const Argb, kScreenPixels> Frame() const {
-    return std::span<const Argb, kScreenPixels>(pixels_.data(), kScreenPixels);
+  std::span<const render::Argb, render::kScreenPixels> Frame() const {
+    return std::span<const render::Argb, render::kScreenPixels>(pixels_.data(),
+                                                                render::kScreenPixels);
   }
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
@@ -85,8 +86,8 @@ class WindowHost final : public pc::Host {
   // What the window shows now, to tell whether a new frame is needed.
   struct ShownFrame {
     pc::DisplayGenerations generations;
-    BlinkPhases phases;
-    FrameFacts facts;
+    render::BlinkPhases phases;
+    render::FrameFacts facts;
   };
 
   WindowHost(WindowPtr window, RendererPtr renderer, TexturePtr texture, int scale);
@@ -99,7 +100,7 @@ class WindowHost final : public pc::Host {
   RendererPtr renderer_;
   TexturePtr texture_;
   int scale_;
-  std::vector<Argb> pixels_;
+  std::vector<render::Argb> pixels_;
   KeyboardTranslator keyboard_;
   Clock::time_point start_ = Clock::now();
   std::optional<ShownFrame> shown_;

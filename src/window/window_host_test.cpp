@@ -102,7 +102,7 @@ TEST_F(WindowHostTest, PresentsTheScreenScaledByWholePixelsWithoutSmoothing) {
   for (int i = 0; text[i] != '\0'; ++i)
     PutCell(i, 0, static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(0x1E + i));
   host_->Refresh();
-  constexpr int kWidth = kScreenWidth * 2, kHeight = kScreenHeight * 2;
+  constexpr int kWidth = render::kScreenWidth * 2, kHeight = render::kScreenHeight * 2;
   std::vector<Uint32> shown(kWidth * kHeight);
   ASSERT_EQ(SDL_RenderReadPixels(host_->Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(),
                                  kWidth * 4),
@@ -112,7 +112,8 @@ TEST_F(WindowHostTest, PresentsTheScreenScaledByWholePixelsWithoutSmoothing) {
   int mismatches = 0;
   for (int y = 0; y < kHeight; ++y)
     for (int x = 0; x < kWidth; ++x)
-      mismatches += (shown[y * kWidth + x] | 0xFF000000) != frame[(y / 2) * kScreenWidth + x / 2];
+      mismatches +=
+          (shown[y * kWidth + x] | 0xFF000000) != frame[(y / 2) * render::kScreenWidth + x / 2];
   EXPECT_EQ(mismatches, 0);
 }
 

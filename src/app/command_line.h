@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace terminal {
+namespace app {
 
 enum class FrontEndChoice {
   kAuto,      // the window when a graphical display can be used, else the terminal
@@ -40,7 +40,9 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments);
 
 // The one-line synopsis, for errors.
 std::string UsageText();
+// "runeloom 1.1", then the program's own sign-off, for --version.
+std::string VersionText();
 // The synopsis, the options, the editor's keys and the exit codes, for --help.
 std::string HelpText();
 
-}  // namespace terminal
+}  // namespace app

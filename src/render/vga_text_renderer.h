@@ -27,7 +27,7 @@
 
 #include "pc/display.h"
 
-namespace window {
+namespace render {
 
 inline constexpr int kCellWidth = 9;    // dots per character clock in 9-dot text modes
 inline constexpr int kCellHeight = 16;  // scan lines per character row in mode 3
@@ -102,4 +102,4 @@ std::optional<std::chrono::microseconds> UntilNextBlinkChange(std::chrono::micro
 // Whether a frame with these facts, drawn with phases "before", looks different with "after".
 bool BlinkChangeShows(const FrameFacts& facts, const BlinkPhases& before, const BlinkPhases& after);
 
-}  // namespace window
+}  // namespace render

@@ -1,4 +1,4 @@
-#include "pc/headless_host.h"
+#include "support/headless_host.h"
 
 #include "pc/bios_keyboard.h"
 #include "pc/machine.h"

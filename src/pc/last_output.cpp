@@ -1,8 +1,8 @@
-#include "term/last_output.h"
+#include "pc/last_output.h"
 
 #include <optional>
 
-namespace terminal {
+namespace pc {
 namespace {
 
 struct ChangedSpan {
@@ -10,11 +10,11 @@ struct ChangedSpan {
   int last;
 };
 
-std::optional<ChangedSpan> ChangedSpanOfRow(const ScreenCells& before, const ScreenCells& after,
+std::optional<ChangedSpan> ChangedSpanOfRow(const DisplayScreen& before, const DisplayScreen& after,
                                             int row) {
   std::optional<ChangedSpan> span;
-  for (int column = 0; column < pc::kDisplayColumns; ++column) {
-    const std::size_t index = static_cast<std::size_t>(row * pc::kDisplayColumns + column);
+  for (int column = 0; column < kDisplayColumns; ++column) {
+    const std::size_t index = static_cast<std::size_t>(row * kDisplayColumns + column);
     if (before[index] == after[index]) continue;
     if (!span) span = ChangedSpan{column, column};
     span->last = column;
@@ -24,21 +24,21 @@ std::optional<ChangedSpan> ChangedSpanOfRow(const ScreenCells& before, const Scr
 
 }  // namespace
 
-std::vector<std::vector<std::uint8_t>> LastOutput(const ScreenCells& before,
-                                                  const ScreenCells& after,
-                                                  const pc::DisplayCursor& cursor) {
+std::vector<std::vector<std::uint8_t>> LastOutput(const DisplayScreen& before,
+                                                  const DisplayScreen& after,
+                                                  const DisplayCursor& cursor) {
   const int lastRow = cursor.column > 0 ? cursor.row : cursor.row - 1;
   std::vector<std::vector<std::uint8_t>> lines;
-  for (int row = 0; row <= lastRow && row < pc::kDisplayRows; ++row) {
+  for (int row = 0; row <= lastRow && row < kDisplayRows; ++row) {
     const auto span = ChangedSpanOfRow(before, after, row);
     if (!span && lines.empty()) continue;
     std::vector<std::uint8_t>& line = lines.emplace_back();
     if (!span) continue;
     const int first = lines.size() == 1 ? span->first : 0;
     for (int column = first; column <= span->last; ++column)
-      line.push_back(after[static_cast<std::size_t>(row * pc::kDisplayColumns + column)].character);
+      line.push_back(after[static_cast<std::size_t>(row * kDisplayColumns + column)].character);
   }
   return lines;
 }
 
-}  // namespace terminal
+}  // namespace pc

@@ -1,9 +1,11 @@
-#include "term/command_line.h"
+#include "app/command_line.h"
 
 #include <array>
 #include <charconv>
 
-namespace terminal {
+#include "common/version.h"
+
+namespace app {
 namespace {
 
 using Apply = void (*)(CommandLine& commandLine, std::string_view value, std::string& error);
@@ -56,15 +58,16 @@ void ApplyVersion(CommandLine& c, std::string_view, std::string&) {
   if (c.action != CommandAction::kHelp) c.action = CommandAction::kVersion;
 }
 
-constexpr std::array<OptionRow, 6> kOptions{{
-    /* 0 */ {"--terminal", false, ApplyTerminal},
-    /* 1 */ {"--window", false, ApplyWindow},
-    /* 2 */ {"--font", true, ApplyFont},
-    /* 3 */ {"--scale", true, ApplyScale},
-    /* 4 */ {"--help", false, ApplyHelp},
-    /* 5 */ {"--version", false, ApplyVersion},
-}};
-static_assert(kOptions.size() == 6);
+constexpr auto kOptions = std::to_array<OptionRow>({
+    {"--terminal", false, ApplyTerminal},
+    {"--window", false, ApplyWindow},
+    {"--font", true, ApplyFont},
+    {"--scale", true, ApplyScale},
+    {"--help", false, ApplyHelp},
+    {"-h", false, ApplyHelp},
+    {"--version", false, ApplyVersion},
+    {"-V", false, ApplyVersion},
+});
 
 const OptionRow* FindOption(std::string_view name) {
   for (const OptionRow& row : kOptions)
@@ -106,10 +109,15 @@ std::string UsageText() {
          "[--version]\n";
 }
 
+std::string VersionText() {
+  return "runeloom " + std::string(kVersion) + "\n" + std::string(kSignOff) + "\n";
+}
+
 std::string HelpText() {
   return UsageText() +
          "\n"
-         "Runeloom (" RUNELOOM_VERSION_TEXT
+         "Runeloom (" +
+         std::string(kSignOff) +
          "): edits one 8 x 16 glyph of the VGA text-mode font on an emulated PC.\n"
          "\n"
          "Options:\n"
@@ -119,8 +127,8 @@ std::string HelpText() {
          "  --font FILE  another 8 x 16 font as the adapter's standard font (PSF1, PSF2 or a\n"
          "               raw 4096-byte dump)\n"
          "  --scale N    the window's whole-pixel scale, 1 to 8\n"
-         "  --help       show this text\n"
-         "  --version    show the version\n"
+         "  -h, --help   show this text\n"
+         "  -V, --version  show the version\n"
          "\n"
          "Keys:\n"
          "  arrows       move the cursor in the grid\n"
@@ -142,10 +150,8 @@ std::string HelpText() {
          "  255          broken off with Ctrl+C\n"
          "  70           internal error of the program (reported on standard error)\n"
          "  128+N        ended by signal N (129 hang-up, 130 interrupt, 143 terminate)\n"
-         "  other        the run time's error code after a fatal error, which is reported\n"
-         "               on the screen\n"
          "\n"
          "The program writes no file but brelv.out, in the current directory.\n";
 }
 
-}  // namespace terminal
+}  // namespace app

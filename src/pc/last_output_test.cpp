@@ -1,17 +1,22 @@
-#include "term/last_output.h"
+#include "pc/last_output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "term/glyph_text.h"
-
-namespace terminal {
+namespace pc {
 namespace {
 
 constexpr std::uint8_t kEditorAttribute = 0x1F;
 constexpr std::uint8_t kPlainAttribute = 0x07;
+
+// The line as text without its trailing blanks, as a terminal leaves it.
+std::string TrimmedText(const std::vector<std::uint8_t>& line) {
+  std::string text(line.begin(), line.end());
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
 
 class LastOutputTest : public ::testing::Test {
  protected:
@@ -22,19 +27,19 @@ class LastOutputTest : public ::testing::Test {
 
   void Write(int column, int row, std::string_view text, std::uint8_t attribute) {
     for (const char c : text)
-      after_[static_cast<std::size_t>(row * pc::kDisplayColumns + column++)] = {
+      after_[static_cast<std::size_t>(row * kDisplayColumns + column++)] = {
           static_cast<std::uint8_t>(c), attribute};
   }
 
   std::vector<std::string> Lines(int cursorColumn, int cursorRow) const {
     std::vector<std::string> texts;
     for (const auto& line : LastOutput(before_, after_, {cursorColumn, cursorRow, 13, 14, true}))
-      texts.push_back(RowText(line, true));
+      texts.push_back(TrimmedText(line));
     return texts;
   }
 
-  ScreenCells before_;
-  ScreenCells after_;
+  DisplayScreen before_;
+  DisplayScreen after_;
 };
 
 TEST_F(LastOutputTest, SignOffOnAClearedScreen) {
@@ -62,11 +67,11 @@ TEST_F(LastOutputTest, NothingWhenNothingChangedAboveTheCursor) {
 }
 
 TEST_F(LastOutputTest, AttributeChangeAloneCounts) {
-  after_[static_cast<std::size_t>(2 * pc::kDisplayColumns)].attribute = kPlainAttribute;
+  after_[static_cast<std::size_t>(2 * kDisplayColumns)].attribute = kPlainAttribute;
   const auto lines = LastOutput(before_, after_, {0, 3, 13, 14, true});
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], std::vector<std::uint8_t>{0xB3});
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace pc

@@ -1,4 +1,4 @@
-#include "window/vga_text_renderer.h"
+#include "render/vga_text_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "pc/font_file.h"
 #include "pc/machine.h"
 
-namespace window {
+namespace render {
 namespace {
 
 using Glyph = std::array<std::uint8_t, 16>;
@@ -250,4 +250,4 @@ TEST(BlinkClockTest, WaitsUntilThePhaseThatShowsChanges) {
 }
 
 }  // namespace
-}  // namespace window
+}  // namespace render

@@ -1,8 +1,8 @@
-#include "window/vga_text_renderer.h"
+#include "render/vga_text_renderer.h"
 
 #include <algorithm>
 
-namespace window {
+namespace render {
 namespace {
 
 constexpr std::uint8_t kForegroundMask = 0x0F;
@@ -16,15 +16,8 @@ constexpr std::uint8_t kLeftmostDot = 0x80;
 constexpr std::uint8_t kRightmostDot = 0x01;
 constexpr int kLastScanLine = kCellHeight - 1;
 
-using Glyph = std::array<std::uint8_t, kCellHeight>;
-using FontSnapshot = std::array<Glyph, 256>;
-
-FontSnapshot ReadFont() {
-  FontSnapshot font{};
-  for (int code = 0; code < 256; ++code)
-    font[code] = pc::ReadDisplayGlyph(static_cast<std::uint8_t>(code));
-  return font;
-}
+using Glyph = pc::DisplayGlyph;
+static_assert(std::tuple_size_v<Glyph> == kCellHeight);
 
 bool RepeatsEighthDot(std::uint8_t code) {
   return code >= kLineGraphicsFirst && code <= kLineGraphicsLast;
@@ -43,7 +36,7 @@ void DrawCellLine(std::uint8_t dots, bool ninthRepeats, Argb foreground, Argb ba
 }
 
 // Returns whether the cell would look different in the other character blink phase.
-bool DrawCell(int column, int row, const FontSnapshot& font, const BlinkPhases& phases,
+bool DrawCell(int column, int row, const pc::DisplayFont& font, const BlinkPhases& phases,
               std::span<Argb, kScreenPixels> pixels) {
   const pc::DisplayCell cell = pc::ReadDisplayCell(column, row);
   const Glyph& glyph = font[cell.character];
@@ -86,7 +79,7 @@ std::chrono::microseconds FrameStart(std::int64_t frame) {
 }  // namespace
 
 FrameFacts RenderTextScreen(const BlinkPhases& phases, std::span<Argb, kScreenPixels> pixels) {
-  const FontSnapshot font = ReadFont();
+  const pc::DisplayFont font = pc::ReadDisplayFont();
   FrameFacts facts;
   for (int row = 0; row < pc::kDisplayRows; ++row)
     for (int column = 0; column < pc::kDisplayColumns; ++column)
@@ -122,4 +115,4 @@ bool BlinkChangeShows(const FrameFacts& facts, const BlinkPhases& before,
          (facts.cursorVisible && before.cursorShown != after.cursorShown);
 }
 
-}  // namespace window
+}  // namespace render

@@ -1,10 +1,10 @@
-#include "term/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace terminal {
+namespace app {
 namespace {
 
 CommandLineResult Parse(std::vector<std::string_view> arguments) {
@@ -49,7 +49,7 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
   };
   const std::vector<Case> cases = {
       {{"--bogus"}, "unknown option --bogus"},
-      {{"-h"}, "unknown option -h"},
+      {{"-x"}, "unknown option -x"},
       {{"file.psf"}, "unexpected argument \"file.psf\""},
       {{"--font"}, "--font needs a value"},
       {{"--font="}, "--font needs a file name"},
@@ -72,6 +72,16 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
   }
 }
 
+TEST(CommandLine, ShortFormsAskForHelpAndVersion) {
+  EXPECT_EQ(Parse({"-h"}).commandLine->action, CommandAction::kHelp);
+  EXPECT_EQ(Parse({"-V"}).commandLine->action, CommandAction::kVersion);
+  EXPECT_EQ(Parse({"-V", "-h"}).commandLine->action, CommandAction::kHelp);
+}
+
+TEST(CommandLine, VersionNamesTheProgramThenItsSignOff) {
+  EXPECT_EQ(VersionText(), "runeloom 1.1\nBrelvo v1.1\n");
+}
+
 TEST(CommandLine, HelpNamesOptionsKeysAndExitCodes) {
   const std::string help = HelpText();
   EXPECT_EQ(help.rfind(UsageText(), 0), 0u);
@@ -81,4 +91,4 @@ TEST(CommandLine, HelpNamesOptionsKeysAndExitCodes) {
 }
 
 }  // namespace
-}  // namespace terminal
+}  // namespace app

@@ -1,0 +1,24 @@
+// What the program printed last, to be left where the user can read it once the full-screen
+// view is gone: the sign-off after Esc, "^C" after a break. A front end cannot see the
+// console's writes, only the screen, so this compares the screen as the program ends with the
+// screen as it stood when the program last waited for a key.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "pc/display.h"
+
+namespace pc {
+
+// The lines written since `before`, as code page 437 bytes, up to the line the cursor ends
+// below: from the first row with a changed cell (character or attribute) down to the row above
+// the cursor, or to the cursor's row when the cursor stands after text on it. The first line
+// starts at its first changed cell; every line ends at its last changed cell; a row without a
+// change is an empty line. Nothing when no cell changed above the cursor.
+std::vector<std::vector<std::uint8_t>> LastOutput(const DisplayScreen& before,
+                                                  const DisplayScreen& after,
+                                                  const DisplayCursor& cursor);
+
+}  // namespace pc
