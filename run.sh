@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Builds Runeloom and starts it; arguments go to the program (try --help).
+# Builds Runeloom and starts it in the current directory, where it saves brelv.out; arguments
+# go to the program (try --help). RUNELOOM_BUILD_DIR chooses the build folder (default
+# build-run/ in the source tree, configured without the tests).
 set -euo pipefail
-cd "$(dirname "$0")"
-scripts/ensure-packages.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target runeloom
-exec build/runeloom "$@"
+source_dir=$(cd "$(dirname "$0")" && pwd)
+build_dir=${RUNELOOM_BUILD_DIR:-$source_dir/build-run}
+"$source_dir/scripts/ensure-packages.sh" run
+if [ ! -f "$build_dir/CMakeCache.txt" ]; then
+  cmake -S "$source_dir" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DBUILD_TESTING=OFF >/dev/null
+fi
+cmake --build "$build_dir" --target runeloom >&2
+exec "$build_dir/runeloom" "$@"

@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
 # Builds Runeloom and runs every test: unit and integration tests, the end-to-end tests in
-# tmux and under Xvfb, then the unit and integration tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then each fuzz target over its seed corpus and for a bounded
-# time (RUNELOOM_FUZZ_SECONDS per target, 30 by default).
+# tmux and under Xvfb, the installation and the Debian package, then the unit and integration
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target over
+# its seed corpus and for a bounded time (RUNELOOM_FUZZ_SECONDS per target, 30 by default).
+#
+# With RUNELOOM_REQUIRE_ALL=1 (as in CI) a test that reports "skipped" fails the run.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/ensure-packages.sh
+scripts/ensure-packages.sh test
 jobs=$(nproc)
+
+# Runs ctest with the given arguments; a skipped test is a failure when every test must run.
+run_ctest() {
+  local log
+  log=$(mktemp)
+  ctest --output-on-failure -j "$jobs" "$@" | tee "$log"
+  if [ "${RUNELOOM_REQUIRE_ALL:-0}" = 1 ] && grep -qE '\*\*\*Skipped|\((Skipped|Not Run)\)' "$log"; then
+    echo "FAIL: tests were skipped, but every test must run here" >&2
+    rm -f "$log"
+    return 1
+  fi
+  rm -f "$log"
+}
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$jobs"
+run_ctest --test-dir build
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUNELOOM_SANITIZE=ON \
   -DRUNELOOM_BENCHMARKS=OFF >/dev/null
-cmake --build build-sanitize --target runeloom_tests
+cmake --build build-sanitize
 ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" -LE e2e
+  run_ctest --test-dir build-sanitize -LE "e2e|install"
 
 scripts/run-fuzzers.sh "${RUNELOOM_FUZZ_SECONDS:-30}"

@@ -1,15 +1,30 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages the build and the tests need are installed. As root it
-# installs what is missing; otherwise it names the packages and stops.
+# Makes sure the Debian packages a task needs are installed. As root it installs what is
+# missing; otherwise it names the packages and stops.
+#
+#   scripts/ensure-packages.sh run    building and running the program
+#   scripts/ensure-packages.sh test   that, and everything the tests, fuzzing and packaging use
 set -euo pipefail
 
-packages=(
+run_packages=(
   cmake ninja-build g++ pkg-config
   libncurses-dev libsdl2-dev
+)
+test_packages=(
   libgtest-dev libbenchmark-dev
   tmux xvfb xdotool imagemagick x11-utils
   clang-format clang libclang-rt-14-dev valgrind
+  man-db desktop-file-utils dpkg-dev file
 )
+
+case "${1:-}" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

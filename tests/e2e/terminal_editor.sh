@@ -14,14 +14,14 @@
 #   4. A save that fails (brelv.out is a directory) leaves the editor running; once the
 #      directory is gone, F2 saves.
 #   5. SIGTERM and SIGHUP restore the terminal and end with 128 + the signal.
-# Usage: terminal_editor.sh path/to/runeloom. Skipped (exit 0) when tmux is not installed.
+# Usage: terminal_editor.sh path/to/runeloom. Skipped (exit 77) when tmux is not installed.
 set -euo pipefail
 
 binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 if ! command -v tmux >/dev/null; then
   echo "skipped: tmux is not installed"
-  exit 0
+  exit 77
 fi
 
 readonly kWait=20  # seconds: generous, CI machines may be loaded

@@ -9,13 +9,13 @@
 #   2. Ctrl+C ends with exit code 255.
 #   3. A save that fails (brelv.out is a directory) leaves the editor running; once the
 #      directory is gone, F2 saves the glyph.
-# Usage: window_editor.sh path/to/runeloom. Skipped (exit 0) when Xvfb is not installed.
+# Usage: window_editor.sh path/to/runeloom. Skipped (exit 77) when Xvfb is not installed.
 set -euo pipefail
 
 binary=$(realpath "$1")
 if ! command -v Xvfb >/dev/null; then
   echo "skipped: Xvfb is not installed"
-  exit 0
+  exit 77
 fi
 for tool in xdotool xprop xwininfo import convert od; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what a user gets: the program runs and
+# says its version, the manual page renders, the desktop entry is valid, the icons are there.
+#   install_files.sh BUILD_DIR
+set -euo pipefail
+build=$(realpath "$1")
+for tool in man desktop-file-validate file; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/runeloom-install-XXXXXX")
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+version=$("$prefix/bin/runeloom" --version) || fail "the installed runeloom --version failed"
+[ "$version" = $'runeloom 1.1\nBrelvo v1.1' ] || fail "--version printed: $version"
+
+page=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/runeloom.1" 2>"$prefix/man.err")
+[ ! -s "$prefix/man.err" ] || fail "man warns: $(cat "$prefix/man.err")"
+for part in SYNOPSIS OPTIONS KEYS FILES "EXIT STATUS" EXAMPLES brelv.out --font; do
+  grep -q -- "$part" <<<"$page" || fail "the manual page lacks $part"
+done
+
+desktop-file-validate "$prefix/share/applications/runeloom.desktop" ||
+  fail "the desktop entry is not valid"
+for size in 16 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/runeloom.png"
+  file "$icon" | grep -q "PNG image data, $size x $size" || fail "icon $icon: $(file "$icon")"
+done
+grep -q "<svg" "$prefix/share/icons/hicolor/scalable/apps/runeloom.svg" || fail "no SVG icon"
+echo "installed: $(cd "$prefix" && find . -type f | sort | tr '\n' ' ')"
