@@ -32,8 +32,10 @@ constexpr std::size_t kMaxKeys = 400;
 constexpr int kNormalExit = 0, kBreakExit = 255;
 
 // Key codes as the BIOS reports them: scan code high, character low.
-constexpr std::uint16_t kEscKey = 0x011B;
-constexpr std::uint8_t kScanEsc = 0x01, kScanEnter = 0x1C, kScanF2 = 0x3C;
+using fuzz::PcKey, fuzz::Plain, fuzz::Shifted, fuzz::Ctrl, fuzz::Scan;
+constexpr std::uint16_t kEscKey = Plain(PcKey::kEscape);
+constexpr std::uint8_t kScanEsc = Scan(PcKey::kEscape), kScanEnter = Scan(PcKey::kEnter);
+constexpr std::uint8_t kScanF2 = Scan(PcKey::kF2);
 constexpr std::uint8_t kFirstPrintable = 0x20;
 constexpr std::uint8_t kBreakConfirmation = 0xBB;  // Break only when the next byte is this
 
@@ -45,33 +47,32 @@ struct KeyEntry {
 // Every command key, the keys the comment prompt acts on, keypad and grey-key variants, and
 // characters the prompt treats specially.
 // clang-format off
-constexpr std::array<KeyEntry, 47> kKeys{{
-    /*  0 */ {0x4D00, "Right"},        /*  1 */ {0x4B00, "Left"},
-    /*  2 */ {0x5000, "Down"},         /*  3 */ {0x4800, "Up"},
-    /*  4 */ {0x3920, "Space"},        /*  5 */ {0x3B00, "F1"},
-    /*  6 */ {0x3C00, "F2"},           /*  7 */ {0x3D00, "F3"},
-    /*  8 */ {0x3E00, "F4"},           /*  9 */ {0x3F00, "F5"},
-    /* 10 */ {0x4000, "F6"},           /* 11 */ {0x332C, ","},
-    /* 12 */ {0x333C, "<"},            /* 13 */ {0x342E, "."},
-    /* 14 */ {0x343E, ">"},            /* 15 */ {0x0C2D, "-"},
-    /* 16 */ {0x0C5F, "_"},            /* 17 */ {0x0D3D, "="},
-    /* 18 */ {0x0D2B, "+"},            /* 19 */ {0x4A2D, "keypad -"},
-    /* 20 */ {0x4E2B, "keypad +"},     /* 21 */ {0x1C0D, "Enter"},
-    /* 22 */ {0x1C0A, "Ctrl+Enter"},   /* 23 */ {0xE00D, "grey Enter"},
-    /* 24 */ {0x0E08, "Backspace"},    /* 25 */ {0x0E7F, "Ctrl+Backspace"},
-    /* 26 */ {0x5300, "Delete"},       /* 27 */ {0x4700, "Home"},
-    /* 28 */ {0x4F00, "End"},          /* 29 */ {0x5200, "Insert"},
-    /* 30 */ {0x47E0, "grey Home"},    /* 31 */ {0x53E0, "grey Delete"},
-    /* 32 */ {0x4737, "keypad 7"},     /* 33 */ {0x4F31, "keypad 1"},
-    /* 34 */ {0x5230, "keypad 0"},     /* 35 */ {0x532E, "keypad ."},
-    /* 36 */ {0x0F09, "Tab"},          /* 37 */ {0x273B, ";"},
-    /* 38 */ {0x1B7D, "}"},            /* 39 */ {0x1A7B, "{"},
-    /* 40 */ {0x1E61, "a"},            /* 41 */ {0x2C5A, "Z"},
-    /* 42 */ {0x0B30, "0"},            /* 43 */ {0x092A, "*"},
-    /* 44 */ {0x0082, "e acute"},      /* 45 */ {0x00FF, "FFh"},
-    /* 46 */ {0x011B, "Esc"},
-}};
-// clang-format on
+constexpr auto kKeys = std::to_array<KeyEntry>({
+    /*  0 */ {Plain(PcKey::kRight), "Right"},               /*  1 */ {Plain(PcKey::kLeft), "Left"},
+    /*  2 */ {Plain(PcKey::kDown), "Down"},                 /*  3 */ {Plain(PcKey::kUp), "Up"},
+    /*  4 */ {Plain(PcKey::kSpace), "Space"},               /*  5 */ {Plain(PcKey::kF1), "F1"},
+    /*  6 */ {Plain(PcKey::kF2), "F2"},                     /*  7 */ {Plain(PcKey::kF3), "F3"},
+    /*  8 */ {Plain(PcKey::kF4), "F4"},                     /*  9 */ {Plain(PcKey::kF5), "F5"},
+    /* 10 */ {Plain(PcKey::kF6), "F6"},                     /* 11 */ {Plain(PcKey::kComma), ","},
+    /* 12 */ {Shifted(PcKey::kComma), "<"},                 /* 13 */ {Plain(PcKey::kPeriod), "."},
+    /* 14 */ {Shifted(PcKey::kPeriod), ">"},                /* 15 */ {Plain(PcKey::kMinus), "-"},
+    /* 16 */ {Shifted(PcKey::kMinus), "_"},                 /* 17 */ {Plain(PcKey::kEquals), "="},
+    /* 18 */ {Shifted(PcKey::kEquals), "+"},                /* 19 */ {Plain(PcKey::kKeypadMinus), "keypad -"},
+    /* 20 */ {Plain(PcKey::kKeypadPlus), "keypad +"},       /* 21 */ {Plain(PcKey::kEnter), "Enter"},
+    /* 22 */ {Ctrl(PcKey::kEnter), "Ctrl+Enter"},           /* 23 */ {fuzz::kGreyEnter, "grey Enter"},
+    /* 24 */ {Plain(PcKey::kBackspace), "Backspace"},       /* 25 */ {Ctrl(PcKey::kBackspace), "Ctrl+Backspace"},
+    /* 26 */ {Plain(PcKey::kDelete), "Delete"},             /* 27 */ {Plain(PcKey::kHome), "Home"},
+    /* 28 */ {Plain(PcKey::kEnd), "End"},                   /* 29 */ {Plain(PcKey::kInsert), "Insert"},
+    /* 30 */ {fuzz::kGreyHome, "grey Home"},                /* 31 */ {fuzz::kGreyDelete, "grey Delete"},
+    /* 32 */ {Shifted(PcKey::kKeypad7), "keypad 7"},        /* 33 */ {Shifted(PcKey::kKeypad1), "keypad 1"},
+    /* 34 */ {Shifted(PcKey::kKeypad0), "keypad 0"},        /* 35 */ {Shifted(PcKey::kKeypadPoint), "keypad ."},
+    /* 36 */ {Plain(PcKey::kTab), "Tab"},                   /* 37 */ {Plain(PcKey::kSemicolon), ";"},
+    /* 38 */ {Shifted(PcKey::kRightBracket), "}"},          /* 39 */ {Shifted(PcKey::kLeftBracket), "{"},
+    /* 40 */ {Plain(PcKey::kA), "a"},                       /* 41 */ {Shifted(PcKey::kZ), "Z"},
+    /* 42 */ {Plain(PcKey::kDigit0), "0"},                  /* 43 */ {Shifted(PcKey::kDigit8), "*"},
+    /* 44 */ {0x0082, "e acute"},                           /* 45 */ {0x00FF, "FFh"},
+    /* 46 */ {Plain(PcKey::kEscape), "Esc"},
+});
 static_assert(kKeys.size() == 47);
 
 // Choices past the table: a key code from the next two bytes, a character without a scan code

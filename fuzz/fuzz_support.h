@@ -9,7 +9,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "pc/key_codes.h"
+
 namespace fuzz {
+
+// Key codes as the BIOS reports them, scan code high and character low, from the key table.
+using pc::PcKey;
+constexpr std::uint16_t Plain(PcKey key) { return pc::PlainKeyCode(key); }
+constexpr std::uint16_t Shifted(PcKey key) { return pc::ShiftedKeyCode(key); }
+constexpr std::uint16_t Ctrl(PcKey key) { return *pc::BiosKeyCode(key, {.ctrl = true}); }
+constexpr std::uint8_t Scan(PcKey key) { return pc::ScanCodeOf(key); }
+// The grey keys as the enhanced keyboard's read reports them, which the key table does not
+// hold: E0h in the character byte, or for grey Enter in the scan byte.
+inline constexpr std::uint16_t kGreyEnter = 0xE00D, kGreyHome = 0x47E0, kGreyDelete = 0x53E0;
 
 // Prints what went wrong and aborts, which libFuzzer reports as a crash with this input.
 [[noreturn]] inline void Fail(const char* format, ...) {

@@ -26,8 +26,12 @@ constexpr std::uint8_t kForegroundColours = 16, kBackgroundColours = 8;
 constexpr std::uint8_t kOverwriteStart = 0x00, kOverwriteEnd = 0x04;
 
 namespace scan {
-constexpr std::uint8_t kEscape = 0x01, kBackspace = 0x0E, kEnter = 0x1C, kHome = 0x47;
-constexpr std::uint8_t kLeft = 0x4B, kRight = 0x4D, kEnd = 0x4F, kInsert = 0x52, kDelete = 0x53;
+using fuzz::PcKey, fuzz::Scan;
+constexpr std::uint8_t kEscape = Scan(PcKey::kEscape), kBackspace = Scan(PcKey::kBackspace);
+constexpr std::uint8_t kEnter = Scan(PcKey::kEnter), kHome = Scan(PcKey::kHome);
+constexpr std::uint8_t kLeft = Scan(PcKey::kLeft), kRight = Scan(PcKey::kRight);
+constexpr std::uint8_t kEnd = Scan(PcKey::kEnd), kInsert = Scan(PcKey::kInsert);
+constexpr std::uint8_t kDelete = Scan(PcKey::kDelete);
 }  // namespace scan
 
 struct KeyEntry {
@@ -37,15 +41,23 @@ struct KeyEntry {
 // The keys the field acts on, with their keypad and grey-key twins, characters it treats
 // specially, and keys it ignores.
 // clang-format off
-constexpr std::array<KeyEntry, 28> kKeys{{
-    /*  0 */ {0x011B}, /*  1 */ {0x1C0D}, /*  2 */ {0x1C0A}, /*  3 */ {0x0E08},
-    /*  4 */ {0x5300}, /*  5 */ {0x4700}, /*  6 */ {0x4F00}, /*  7 */ {0x4B00},
-    /*  8 */ {0x4D00}, /*  9 */ {0x5200}, /* 10 */ {0x4737}, /* 11 */ {0x4F31},
-    /* 12 */ {0x4B34}, /* 13 */ {0x4D36}, /* 14 */ {0x5230}, /* 15 */ {0x532E},
-    /* 16 */ {0x47E0}, /* 17 */ {0x53E0}, /* 18 */ {0x273B}, /* 19 */ {0x1B7D},
-    /* 20 */ {0x1E61}, /* 21 */ {0x2C5A}, /* 22 */ {0x3920}, /* 23 */ {0x0082},
-    /* 24 */ {0x00FF}, /* 25 */ {0x0F09}, /* 26 */ {0x3B00}, /* 27 */ {0x4800},
-}};
+using fuzz::Plain, fuzz::Shifted, fuzz::Ctrl;
+constexpr auto kKeys = std::to_array<KeyEntry>({
+    /*  0 */ {Plain(PcKey::kEscape)},         /*  1 */ {Plain(PcKey::kEnter)},
+    /*  2 */ {Ctrl(PcKey::kEnter)},           /*  3 */ {Plain(PcKey::kBackspace)},
+    /*  4 */ {Plain(PcKey::kDelete)},         /*  5 */ {Plain(PcKey::kHome)},
+    /*  6 */ {Plain(PcKey::kEnd)},            /*  7 */ {Plain(PcKey::kLeft)},
+    /*  8 */ {Plain(PcKey::kRight)},          /*  9 */ {Plain(PcKey::kInsert)},
+    /* 10 */ {Shifted(PcKey::kKeypad7)},      /* 11 */ {Shifted(PcKey::kKeypad1)},
+    /* 12 */ {Shifted(PcKey::kKeypad4)},      /* 13 */ {Shifted(PcKey::kKeypad6)},
+    /* 14 */ {Shifted(PcKey::kKeypad0)},      /* 15 */ {Shifted(PcKey::kKeypadPoint)},
+    /* 16 */ {fuzz::kGreyHome},               /* 17 */ {fuzz::kGreyDelete},
+    /* 18 */ {Plain(PcKey::kSemicolon)},      /* 19 */ {Shifted(PcKey::kRightBracket)},
+    /* 20 */ {Plain(PcKey::kA)},              /* 21 */ {Shifted(PcKey::kZ)},
+    /* 22 */ {Plain(PcKey::kSpace)},          /* 23 */ {0x0082},  // e acute, no key of its own
+    /* 24 */ {0x00FF},                        /* 25 */ {Plain(PcKey::kTab)},
+    /* 26 */ {Plain(PcKey::kF1)},             /* 27 */ {Plain(PcKey::kUp)},
+});
 // clang-format on
 static_assert(kKeys.size() == 28);
 

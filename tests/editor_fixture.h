@@ -14,22 +14,35 @@
 #include <string_view>
 
 #include "editor/program.h"
+#include "pc/bios_data_area.h"
 #include "pc/bios_keyboard.h"
 #include "pc/display.h"
 #include "pc/font_file.h"
+#include "pc/key_codes.h"
 #include "pc/machine.h"
 #include "support/headless_host.h"
 
 namespace key {
-inline constexpr std::uint16_t kEsc = 0x011B, kEnter = 0x1C0D, kSpace = 0x3920;
-inline constexpr std::uint16_t kRight = 0x4D00, kLeft = 0x4B00, kDown = 0x5000, kUp = 0x4800;
-inline constexpr std::uint16_t kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00;
-inline constexpr std::uint16_t kF5 = 0x3F00, kF6 = 0x4000;
-inline constexpr std::uint16_t kComma = 0x332C, kLess = 0x333C, kPeriod = 0x342E, kGreater = 0x343E;
-inline constexpr std::uint16_t kMinus = 0x0C2D, kEquals = 0x0D3D, kPlus = 0x0D2B;
-inline constexpr std::uint16_t kKeypadMinus = 0x4A2D, kKeypadPlus = 0x4E2B;
-inline constexpr std::uint16_t kBackspace = 0x0E08, kDelete = 0x5300, kHome = 0x4700, kEnd = 0x4F00;
-inline constexpr std::uint8_t kLeftShift = 0x02, kRightShift = 0x01;
+using pc::PcKey;
+constexpr std::uint16_t Plain(PcKey k) { return pc::PlainKeyCode(k); }
+constexpr std::uint16_t Shifted(PcKey k) { return pc::ShiftedKeyCode(k); }
+inline constexpr std::uint16_t kEsc = Plain(PcKey::kEscape), kEnter = Plain(PcKey::kEnter);
+inline constexpr std::uint16_t kSpace = Plain(PcKey::kSpace);
+inline constexpr std::uint16_t kRight = Plain(PcKey::kRight), kLeft = Plain(PcKey::kLeft);
+inline constexpr std::uint16_t kDown = Plain(PcKey::kDown), kUp = Plain(PcKey::kUp);
+inline constexpr std::uint16_t kF1 = Plain(PcKey::kF1), kF2 = Plain(PcKey::kF2);
+inline constexpr std::uint16_t kF3 = Plain(PcKey::kF3), kF4 = Plain(PcKey::kF4);
+inline constexpr std::uint16_t kF5 = Plain(PcKey::kF5), kF6 = Plain(PcKey::kF6);
+inline constexpr std::uint16_t kComma = Plain(PcKey::kComma), kLess = Shifted(PcKey::kComma);
+inline constexpr std::uint16_t kPeriod = Plain(PcKey::kPeriod), kGreater = Shifted(PcKey::kPeriod);
+inline constexpr std::uint16_t kMinus = Plain(PcKey::kMinus), kEquals = Plain(PcKey::kEquals);
+inline constexpr std::uint16_t kPlus = Shifted(PcKey::kEquals);
+inline constexpr std::uint16_t kKeypadMinus = Plain(PcKey::kKeypadMinus);
+inline constexpr std::uint16_t kKeypadPlus = Plain(PcKey::kKeypadPlus);
+inline constexpr std::uint16_t kBackspace = Plain(PcKey::kBackspace);
+inline constexpr std::uint16_t kDelete = Plain(PcKey::kDelete), kHome = Plain(PcKey::kHome);
+inline constexpr std::uint16_t kEnd = Plain(PcKey::kEnd);
+inline constexpr std::uint8_t kLeftShift = pc::bda::kLeftShift, kRightShift = pc::bda::kRightShift;
 // A printable character typed with no scan code of its own.
 constexpr std::uint16_t Char(char c) { return static_cast<std::uint8_t>(c); }
 // A code page 437 character above 7Fh, typed with scan code 0.

@@ -5,6 +5,7 @@
 #include "editor/glyph_record.h"
 #include "editor/screen_layout.h"
 #include "editor/values_panel.h"
+#include "pc/key_codes.h"
 
 std::uint8_t CursorColumn = 1;
 std::uint8_t CursorRow = 1;
@@ -16,10 +17,20 @@ std::uint32_t RandomSeed = 0;
 namespace {
 
 namespace scan {
-constexpr std::uint8_t kEsc = 0x01, kRight = 0x4D, kLeft = 0x4B, kDown = 0x50, kUp = 0x48;
-constexpr std::uint8_t kSpace = 0x39, kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF5 = 0x3F, kF6 = 0x40;
-constexpr std::uint8_t kComma = 0x33, kPeriod = 0x34;
-constexpr std::uint8_t kMinus = 0x0C, kKeypadMinus = 0x4A, kEquals = 0x0D, kKeypadPlus = 0x4E;
+using pc::PcKey;
+constexpr std::uint8_t kEsc = pc::ScanCodeOf(PcKey::kEscape);
+constexpr std::uint8_t kRight = pc::ScanCodeOf(PcKey::kRight), kLeft = pc::ScanCodeOf(PcKey::kLeft);
+constexpr std::uint8_t kDown = pc::ScanCodeOf(PcKey::kDown), kUp = pc::ScanCodeOf(PcKey::kUp);
+constexpr std::uint8_t kSpace = pc::ScanCodeOf(PcKey::kSpace);
+constexpr std::uint8_t kF1 = pc::ScanCodeOf(PcKey::kF1), kF2 = pc::ScanCodeOf(PcKey::kF2);
+constexpr std::uint8_t kF3 = pc::ScanCodeOf(PcKey::kF3), kF5 = pc::ScanCodeOf(PcKey::kF5);
+constexpr std::uint8_t kF6 = pc::ScanCodeOf(PcKey::kF6);
+constexpr std::uint8_t kComma = pc::ScanCodeOf(PcKey::kComma);
+constexpr std::uint8_t kPeriod = pc::ScanCodeOf(PcKey::kPeriod);
+constexpr std::uint8_t kMinus = pc::ScanCodeOf(PcKey::kMinus);
+constexpr std::uint8_t kKeypadMinus = pc::ScanCodeOf(PcKey::kKeypadMinus);
+constexpr std::uint8_t kEquals = pc::ScanCodeOf(PcKey::kEquals);
+constexpr std::uint8_t kKeypadPlus = pc::ScanCodeOf(PcKey::kKeypadPlus);
 }  // namespace scan
 
 constexpr std::uint8_t kScratchCode = 0;

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "pc/bios_video.h"
 #include "pc/dos_console.h"
+#include "pc/key_codes.h"
 
 namespace {
 
@@ -14,7 +15,9 @@ constexpr std::uint8_t kMaxWidth = 80;  // the screen's columns
 // Black on light grey: the attribute of a preselected text.
 constexpr std::uint8_t kPreselectedAttribute = 0x70;
 constexpr std::uint8_t kFirstPrintable = 0x20;
-// Typed while the text is preselected, these empty the field and are not inserted.
+// Never taken into the text, preselected or not (a preselected field is still emptied first,
+// as by any printable key): the text becomes a comment saved between "{*" and "}" in a record
+// line, where a "}" would end it early and a ";" must never stand.
 constexpr std::uint8_t kSemicolon = ';';
 constexpr std::uint8_t kRightBrace = '}';
 // WriteAt writes straight into the cells from column - 100 on, in the current text attribute.
@@ -22,15 +25,15 @@ constexpr std::uint8_t kDirectWriteOffset = 100;
 
 // Scan codes of the keys the field acts on: the BIOS reports them in the high byte of the key
 // code, also for the grey keys of an enhanced keyboard and with Ctrl held.
-constexpr std::uint8_t kScanEscape = 0x01;
-constexpr std::uint8_t kScanBackspace = 0x0E;
-constexpr std::uint8_t kScanEnter = 0x1C;
-constexpr std::uint8_t kScanHome = 0x47;
-constexpr std::uint8_t kScanLeft = 0x4B;
-constexpr std::uint8_t kScanRight = 0x4D;
-constexpr std::uint8_t kScanEnd = 0x4F;
-constexpr std::uint8_t kScanInsert = 0x52;
-constexpr std::uint8_t kScanDelete = 0x53;
+constexpr std::uint8_t kScanEscape = pc::ScanCodeOf(pc::PcKey::kEscape);
+constexpr std::uint8_t kScanBackspace = pc::ScanCodeOf(pc::PcKey::kBackspace);
+constexpr std::uint8_t kScanEnter = pc::ScanCodeOf(pc::PcKey::kEnter);
+constexpr std::uint8_t kScanHome = pc::ScanCodeOf(pc::PcKey::kHome);
+constexpr std::uint8_t kScanLeft = pc::ScanCodeOf(pc::PcKey::kLeft);
+constexpr std::uint8_t kScanRight = pc::ScanCodeOf(pc::PcKey::kRight);
+constexpr std::uint8_t kScanEnd = pc::ScanCodeOf(pc::PcKey::kEnd);
+constexpr std::uint8_t kScanInsert = pc::ScanCodeOf(pc::PcKey::kInsert);
+constexpr std::uint8_t kScanDelete = pc::ScanCodeOf(pc::PcKey::kDelete);
 
 constexpr unsigned kByteBits = 8;
 constexpr std::uint16_t kLowByte = 0xFF;

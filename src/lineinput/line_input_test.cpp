@@ -12,32 +12,34 @@
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
 #include "pc/display.h"
+#include "pc/key_codes.h"
 #include "pc/machine.h"
 #include "support/headless_host.h"
 
 namespace {
 
 // Key codes as the BIOS reports them: scan code high, character low.
-constexpr std::uint16_t kEnter = 0x1C0D;
-constexpr std::uint16_t kCtrlEnter = 0x1C0A;
-constexpr std::uint16_t kEsc = 0x011B;
-constexpr std::uint16_t kBackspace = 0x0E08;
-constexpr std::uint16_t kTab = 0x0F09;
-constexpr std::uint16_t kF1 = 0x3B00;
-constexpr std::uint16_t kUp = 0x4800;
-constexpr std::uint16_t kHome = 0x4700;
-constexpr std::uint16_t kEnd = 0x4F00;
-constexpr std::uint16_t kLeft = 0x4B00;
-constexpr std::uint16_t kRight = 0x4D00;
-constexpr std::uint16_t kInsert = 0x5200;
-constexpr std::uint16_t kDelete = 0x5300;
-// Keypad keys with Num Lock on: the navigation keys' scan codes with a digit or a point.
-constexpr std::uint16_t kPad7 = 0x4737;
-constexpr std::uint16_t kPad1 = 0x4F31;
-constexpr std::uint16_t kPad4 = 0x4B34;
-constexpr std::uint16_t kPad6 = 0x4D36;
-constexpr std::uint16_t kPad0 = 0x5230;
-constexpr std::uint16_t kPadPoint = 0x532E;
+using pc::PcKey;
+constexpr std::uint16_t kEnter = pc::PlainKeyCode(PcKey::kEnter);
+constexpr std::uint16_t kCtrlEnter = *pc::BiosKeyCode(PcKey::kEnter, {.ctrl = true});
+constexpr std::uint16_t kEsc = pc::PlainKeyCode(PcKey::kEscape);
+constexpr std::uint16_t kBackspace = pc::PlainKeyCode(PcKey::kBackspace);
+constexpr std::uint16_t kTab = pc::PlainKeyCode(PcKey::kTab);
+constexpr std::uint16_t kF1 = pc::PlainKeyCode(PcKey::kF1);
+constexpr std::uint16_t kUp = pc::PlainKeyCode(PcKey::kUp);
+constexpr std::uint16_t kHome = pc::PlainKeyCode(PcKey::kHome);
+constexpr std::uint16_t kEnd = pc::PlainKeyCode(PcKey::kEnd);
+constexpr std::uint16_t kLeft = pc::PlainKeyCode(PcKey::kLeft);
+constexpr std::uint16_t kRight = pc::PlainKeyCode(PcKey::kRight);
+constexpr std::uint16_t kInsert = pc::PlainKeyCode(PcKey::kInsert);
+constexpr std::uint16_t kDelete = pc::PlainKeyCode(PcKey::kDelete);
+// Keypad keys with Num Lock on: the digit or point with the navigation key's scan code.
+constexpr std::uint16_t kPad7 = pc::ShiftedKeyCode(PcKey::kKeypad7);
+constexpr std::uint16_t kPad1 = pc::ShiftedKeyCode(PcKey::kKeypad1);
+constexpr std::uint16_t kPad4 = pc::ShiftedKeyCode(PcKey::kKeypad4);
+constexpr std::uint16_t kPad6 = pc::ShiftedKeyCode(PcKey::kKeypad6);
+constexpr std::uint16_t kPad0 = pc::ShiftedKeyCode(PcKey::kKeypad0);
+constexpr std::uint16_t kPadPoint = pc::ShiftedKeyCode(PcKey::kKeypadPoint);
 
 constexpr std::uint8_t kPreselected = 0x70;
 constexpr std::uint8_t kTextAttribute = 0x1F;  // white on blue, set by the fixture
