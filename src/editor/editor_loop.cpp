@@ -1,5 +1,6 @@
 #include "editor/editor_loop.h"
 
+#include "common/version.h"
 #include "console/console.h"
 #include "editor/glyph_grid.h"
 #include "editor/glyph_record.h"
@@ -37,13 +38,18 @@ constexpr std::uint8_t kScratchCode = 0;
 constexpr std::uint8_t kToFont = 0, kFromFont = 1;
 constexpr std::uint8_t kLowestCode = 1, kHighestCode = 255;
 constexpr int kShiftStep = 10;
+// F1's generator, seeded 0 once per run: every run fills the same rows in the same order (00h
+// 08h DCh 33h ... first), as the program promises its users. The multiplier and the increment 1
+// are that sequence; the byte comes from the top because the low bits of such a step repeat
+// quickly.
 constexpr std::uint32_t kRandomMultiplier = 0x08088405;
-constexpr std::uint8_t kLightGrey = 7, kBlack = 0;
 
 void WriteScratchSlot() { TransferGlyph(kScratchCode, GlyphRows, kToFont); }
 void LoadActiveGlyph() { TransferGlyph(ActiveCode, GlyphRows, kFromFont); }
 
-// After every change of the glyph: the slot first or the panels first, as each command has it.
+// After a command that replaces rows of the glyph: the scratch slot first, so the preview cells
+// show the new glyph before the 16 value lines and the grid are repainted. Space, which flips
+// one pixel, repaints that pixel and the values first and writes the slot last (FlipPixel).
 void ShowChangedGlyph() {
   WriteScratchSlot();
   ShowRowValues();
@@ -151,11 +157,11 @@ void RunEditor() {
 
 void ShowSignOff() {
   SetTextMode3();
-  SetTextColors(kLightGrey, kBlack);
+  SetTextColors(colour::kLightGrey, colour::kBlack);
   ClearScreen();
   FlushKeyboard();
   WriteLineEnd();
-  WriteText("Brelvo v1.1");
+  WriteText(ShortString(kSignOff));
   WriteLineEnd();
   RestoreCursor();
 }

@@ -1,6 +1,7 @@
 #include "editor/glyph_grid.h"
 
 #include "console/console.h"
+#include "editor/screen_layout.h"
 
 std::array<std::uint8_t, kGlyphRowCount> GlyphRows{};
 
@@ -8,16 +9,17 @@ namespace {
 
 constexpr std::uint8_t kCursorMark = 0xFE;  // the small filled square of code page 437
 constexpr std::uint8_t kBlank = 0x20;
-constexpr std::uint8_t kWhite = 15;
-constexpr std::uint8_t kLightGrey = 7;
-constexpr std::uint8_t kBlack = 0;
-constexpr std::uint8_t kFirstScreenRowOffset = 2;  // pixel row 1 is screen row 3
+using colour::kBlack, colour::kLightGrey, colour::kWhite;
 
-// Pixel (c, r) covers screen columns 2c and 2c + 1 of screen row r + 2.
-std::uint8_t LeftCellOf(std::uint8_t column) { return static_cast<std::uint8_t>(2 * column); }
-std::uint8_t RightCellOf(std::uint8_t column) { return static_cast<std::uint8_t>(2 * column + 1); }
+// Each pixel takes two cells of its grid row.
+std::uint8_t LeftCellOf(std::uint8_t column) {
+  return static_cast<std::uint8_t>(layout::kGridLeft + 2 * (column - 1));
+}
+std::uint8_t RightCellOf(std::uint8_t column) {
+  return static_cast<std::uint8_t>(LeftCellOf(column) + 1);
+}
 std::uint8_t ScreenRowOf(std::uint8_t row) {
-  return static_cast<std::uint8_t>(row + kFirstScreenRowOffset);
+  return static_cast<std::uint8_t>(layout::kGridTop + row - 1);
 }
 
 std::uint8_t MaskOf(std::uint8_t column) {

@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "editor/editor_loop.h"
 #include "editor/glyph_grid.h"
+#include "editor/screen_layout.h"
 #include "lineinput/line_input.h"
 #include "numtext/number_text.h"
 
@@ -12,16 +13,10 @@ pc::TextFile LogFile;
 
 namespace {
 
+using namespace layout;
+
 constexpr std::string_view kLogFileName = "brelv.out";
-constexpr std::uint8_t kPromptColumn = 45;
-constexpr std::uint8_t kPromptRow = 18;
-constexpr std::uint8_t kPromptWidth = 20;
-constexpr std::uint8_t kPromptClearWidth = 29;
 constexpr std::uint16_t kFullCapacity = ShortString::kMaxLength;
-// The log window: the inside of the log frame.
-constexpr std::uint8_t kLogLeft = 2, kLogTop = 21, kLogRight = 79, kLogBottom = 24;
-constexpr std::uint8_t kLogRows = kLogBottom - kLogTop + 1;
-constexpr std::uint8_t kScreenRight = 80, kScreenBottom = 25;
 constexpr std::uint8_t kAnyEntry = 0x3F;  // read-only, hidden, system, label, directory, archive
 
 // Appends the record and a line end to brelv.out, creating it when missing. The file services
@@ -65,7 +60,7 @@ void SaveGlyphRecord() {
   WriteLineEnd();
   WriteText(RecordLine);
   if (AppendToLogFile() != pc::dos_error::kNone) ShowSaveFailure();
-  SetOutputWindow(1, 1, kScreenRight, kScreenBottom);
+  SetOutputWindow(1, 1, kScreenColumns, kScreenRows);
 }
 
 bool FileExists(const ShortString& name) {

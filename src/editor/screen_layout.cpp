@@ -4,16 +4,20 @@
 #include <cstdint>
 #include <span>
 
+#include "common/version.h"
 #include "console/console.h"
 
 namespace {
+
+using namespace layout;
+using namespace colour;
 
 struct BoxPiece {
   std::string_view utf8;
   std::uint8_t cp437;
 };
 
-constexpr std::array<BoxPiece, 8> kBoxPieces{{
+constexpr auto kBoxPieces = std::to_array<BoxPiece>({
     /* 0 */ {"═", 0xCD},
     /* 1 */ {"║", 0xBA},
     /* 2 */ {"╔", 0xC9},
@@ -22,7 +26,7 @@ constexpr std::array<BoxPiece, 8> kBoxPieces{{
     /* 5 */ {"╝", 0xBC},
     /* 6 */ {"╦", 0xCB},
     /* 7 */ {"╩", 0xCA},
-}};
+});
 static_assert(kBoxPieces.size() == 8);
 
 struct LayoutRow {
@@ -33,10 +37,11 @@ struct LayoutRow {
 
 // The Edit and Values boxes, then the Test and Functions boxes.
 // clang-format off
-constexpr std::array<LayoutRow, 12> kFrameRows{{
+constexpr auto kFrameRows = std::to_array<LayoutRow>({
     /*  0 */ { 2,  2,   1, "╔═[ Edit ]═══════╦═[ Values ]═══╗"},
     /*  1 */ {19, 19,   1, "╚════════════════╩══════════════╝"},
-    /*  2 */ { 3, 18,   1, "║                ║              ║"},
+    /*  2 */ {layout::kGridTop, layout::kGridBottom,
+                      1, "║                ║              ║"},
     /*  3 */ { 2,  2,  36, "╔═[ Test ]═══════╗  ╔══[ Functions ]════════╗"},
     /*  4 */ { 3,  3,  36, "║                ║  ║                       ║"},
     /*  5 */ { 4,  4,  36, "║    Q      Q    ║  ║  F1 - Random fill     ║"},
@@ -46,26 +51,26 @@ constexpr std::array<LayoutRow, 12> kFrameRows{{
     /*  9 */ { 8,  8,  36, "║  QQQQQ  QQQQQ  ║  ║  F6 - Clear row       ║"},
     /* 10 */ { 9,  9,  36, "║                ║  ║                       ║"},
     /* 11 */ {10, 10,  36, "╚════════════════╝  ╚═══════════════════════╝"},
-}};
+});
 // clang-format on
 static_assert(kFrameRows.size() == 12);
 
 // The Help box, the labels, and the log frame. Row 25 goes straight into the cells: through
 // the console its last character would scroll the whole screen.
 // clang-format off
-constexpr std::array<LayoutRow, 11> kHelpAndLogRows{{
+constexpr auto kHelpAndLogRows = std::to_array<LayoutRow>({
     /*  0 */ {11, 11,  36, "╔═[ Help ]══════════════════════════════════╗"},
     /*  1 */ {12, 12,  36, "║  Corsor keys - moves pointer              ║"},
     /*  2 */ {13, 13,  36, "║  Spacebar    - pixel on/off               ║"},
     /*  3 */ {14, 14,  36, "║  - +         - change active char         ║"},
     /*  4 */ {15, 15,  36, "║  < >         - change act. ch. (auto load)║"},
     /*  5 */ {16, 16,  36, "╚═══════════════════════════════════════════╝"},
-    /*  6 */ {17, 17,  36, "Active char:"},
-    /*  7 */ {18, 18,  36, "Message: "},
-    /*  8 */ {20, 20,   1, "╔═[ BRELV.OUT ]════════════════════════════════════════════════════════════════╗"},
-    /*  9 */ {21, 24,   1, "║                                                                              ║"},
-    /* 10 */ {25, 25, 101, "╚══════════════════════════════════════════════════════════════════════════════╝"},
-}};
+    /*  6 */ {kActiveCodeRow, kActiveCodeRow, kLabelColumn, "Active char:"},
+    /*  7 */ {kPromptRow, kPromptRow, kLabelColumn, "Message: "},
+    /*  8 */ {kLogTop - 1, kLogTop - 1,   1, "╔═[ BRELV.OUT ]════════════════════════════════════════════════════════════════╗"},
+    /*  9 */ {kLogTop, kLogBottom,   1, "║                                                                              ║"},
+    /* 10 */ {kLogBottom + 1, kLogBottom + 1, 101, "╚══════════════════════════════════════════════════════════════════════════════╝"},
+});
 // clang-format on
 static_assert(kHelpAndLogRows.size() == 11);
 
@@ -74,22 +79,18 @@ struct PreviewCells {
 };
 
 // The cells that hold "Q" in the frame texts: the single cells and blocks of both groups.
-constexpr std::array<PreviewCells, 4> kPreviewCells{{
+constexpr auto kPreviewCells = std::to_array<PreviewCells>({
     /* 0 */ {41, 4, 41, 4},
     /* 1 */ {48, 4, 48, 4},
     /* 2 */ {39, 6, 43, 8},
     /* 3 */ {46, 6, 50, 8},
-}};
+});
 static_assert(kPreviewCells.size() == 4);
 
 // The left group's 5 x 5 square shows the glyph black on light grey.
 constexpr PreviewCells kLeftPreviewSquare{39, 4, 43, 8};
 
-constexpr std::uint8_t kScreenColumns = 80;
-constexpr std::uint8_t kTitleRow = 1;
-constexpr std::uint8_t kTitleColumn = 2;
-constexpr std::string_view kTitle = "Brelvo v1.1: Runeloom";
-constexpr std::uint8_t kBlack = 0, kLightGrey = 7, kWhite = 15;
+constexpr std::string_view kTitleAfterSignOff = ": Runeloom";
 constexpr std::uint8_t kScratchCharacter = 0;
 
 void WriteLayoutRows(std::span<const LayoutRow> rows) {
@@ -102,7 +103,7 @@ void WriteLayoutRows(std::span<const LayoutRow> rows) {
 void DrawTitleBar() {
   SetTextColors(kWhite, kLightGrey);
   for (std::uint8_t column = 1; column <= kScreenColumns; ++column) WriteAt(column, kTitleRow, " ");
-  WriteAt(kTitleColumn, kTitleRow, ShortString(kTitle));
+  WriteAt(kTitleColumn, kTitleRow, ShortString(kSignOff) + kTitleAfterSignOff);
 }
 
 void PlacePreviewArea() {
