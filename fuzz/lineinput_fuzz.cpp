@@ -41,7 +41,7 @@ struct KeyEntry {
 // The keys the field acts on, with their keypad and grey-key twins, characters it treats
 // specially, and keys it ignores.
 // clang-format off
-using fuzz::Plain, fuzz::Shifted, fuzz::Ctrl;
+using fuzz::PcKey, fuzz::Plain, fuzz::Shifted, fuzz::Ctrl;
 constexpr auto kKeys = std::to_array<KeyEntry>({
     /*  0 */ {Plain(PcKey::kEscape)},         /*  1 */ {Plain(PcKey::kEnter)},
     /*  2 */ {Ctrl(PcKey::kEnter)},           /*  3 */ {Plain(PcKey::kBackspace)},
