@@ -20,6 +20,7 @@
 #include "editor/glyph_grid.h"
 #include "editor/glyph_record.h"
 #include "editor/program.h"
+#include "editor/screen_layout.h"
 #include "fuzz_support.h"
 #include "pc/display.h"
 #include "pc/font_file.h"
@@ -84,20 +85,13 @@ constexpr std::size_t kChoiceCount = kKeys.size() + 3;
 constexpr std::uint8_t kChoiceMask = 0x3F;
 constexpr unsigned kShiftBitsShift = 6;
 
-// Screen geometry the editor draws into, 1-based as the program counts.
-constexpr int kColumns = 80, kRows = 25;
-constexpr int kGridLeft = 2, kGridRight = 17, kGridTop = 3, kGridBottom = 18;
-constexpr int kValuesLeft = 20, kValuesRight = 31;
-constexpr int kActiveLeft = 49, kActiveRight = 60, kActiveRow = 17;
-constexpr int kPromptLeft = 45, kPromptFieldRight = 64, kPromptRow = 18;
-constexpr int kLogLeft = 2, kLogRight = 79, kLogTop = 21, kLogBottom = 24;
-constexpr int kLogWidth = kLogRight - kLogLeft + 1;
-constexpr int kLogRows = kLogBottom - kLogTop + 1;
+// Screen places the editor draws into, 1-based as the program counts.
+using namespace layout;
+constexpr int kPromptFieldRight = kPromptColumn + kPromptWidth - 1;
 constexpr std::uint8_t kNormalAttribute = 0x07, kPreselectedAttribute = 0x70;
 constexpr std::uint8_t kTitleAttribute = 0x7F;
 constexpr std::uint8_t kCursorMark = 0xFE, kBlank = 0x20;
-constexpr std::uint8_t kWhite = 15, kLightGrey = 7, kBlack = 0;
-constexpr std::string_view kTitleText = " Brelvo v1.1: Runeloom";
+using colour::kBlack, colour::kLightGrey, colour::kWhite;
 constexpr std::uint8_t kBoxBottomLeft = 0xC8, kBoxHorizontal = 0xCD, kBoxBottomRight = 0xBC;
 constexpr std::size_t kMaxCommentLength = 20;
 constexpr int kRecordValueCount = 16;
@@ -220,10 +214,10 @@ bool InRange(int value, int low, int high) { return value >= low && value <= hig
 bool DrawnArea(int column, int row, bool inPrompt) {
   const bool gridOrValues =
       InRange(row, kGridTop, kGridBottom) &&
-      (InRange(column, kGridLeft, kGridRight) || InRange(column, kValuesLeft, kValuesRight));
-  const bool activeCode = row == kActiveRow && InRange(column, kActiveLeft, kActiveRight);
+      (InRange(column, kGridLeft, kGridRight) || InRange(column, kRowValuesLeft, kRowValuesRight));
+  const bool activeCode = row == kActiveCodeRow && InRange(column, kActiveCodeLeft, kActiveCodeRight);
   const bool promptField =
-      inPrompt && row == kPromptRow && InRange(column, kPromptLeft, kPromptFieldRight);
+      inPrompt && row == kPromptRow && InRange(column, kPromptColumn, kPromptFieldRight);
   const bool logWindow = InRange(row, kLogTop, kLogBottom) && InRange(column, kLogLeft, kLogRight);
   return gridOrValues || activeCode || promptField || logWindow;
 }
@@ -263,15 +257,16 @@ class Checker {
  public:
   // The first look of the screen, taken when the editor first waits for a key.
   void TakeSnapshot() {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
         snapshot_[Index(column, row)] = Cell(column, row);
       }
     }
-    std::string title(kTitleText);
-    title.resize(kColumns, ' ');
-    if (Text(1, 1, kColumns) != title || Cell(1, 1).attribute != kTitleAttribute) {
-      fuzz::Fail("title row at start-up: %s", fuzz::Printable(Text(1, 1, kColumns)).c_str());
+    std::string title(kTitleColumn - 1, ' ');
+    title += TitleText().ToString();
+    title.resize(kScreenColumns, ' ');
+    if (Text(kTitleRow, 1, kScreenColumns) != title || Cell(1, kTitleRow).attribute != kTitleAttribute) {
+      fuzz::Fail("title row at start-up: %s", fuzz::Printable(Text(kTitleRow, 1, kScreenColumns)).c_str());
     }
     CheckBottomEdge();
     Check(Step{0, "start-up", 0, false, false, false});
@@ -297,7 +292,7 @@ class Checker {
 
  private:
   static std::size_t Index(int column, int row) {
-    return static_cast<std::size_t>((row - 1) * kColumns + column - 1);
+    return static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
   }
 
   [[noreturn]] void FailAt(const char* what, const std::string& detail = {}) const {
@@ -341,16 +336,16 @@ class Checker {
     for (int row = 1; row <= kGlyphRowCount; ++row) {
       const int screenRow = row + kGridTop - 1;
       const std::string expected = ValueText(GlyphRows[static_cast<std::size_t>(row - 1)]);
-      if (Text(screenRow, kValuesLeft, kValuesRight) != expected) {
-        FailAt("value line differs from the glyph row", Text(screenRow, kValuesLeft, kValuesRight));
+      if (Text(screenRow, kRowValuesLeft, kRowValuesRight) != expected) {
+        FailAt("value line differs from the glyph row", Text(screenRow, kRowValuesLeft, kRowValuesRight));
       }
-      for (int column = kValuesLeft; column <= kValuesRight; ++column) {
+      for (int column = kRowValuesLeft; column <= kRowValuesRight; ++column) {
         if (Cell(column, screenRow).attribute != kNormalAttribute) FailAt("value line colours");
       }
     }
-    if (Text(kActiveRow, kActiveLeft, kActiveRight) != ValueText(ActiveCode)) {
+    if (Text(kActiveCodeRow, kActiveCodeLeft, kActiveCodeRight) != ValueText(ActiveCode)) {
       FailAt("active code line differs from the active code",
-             Text(kActiveRow, kActiveLeft, kActiveRight));
+             Text(kActiveCodeRow, kActiveCodeLeft, kActiveCodeRight));
     }
   }
 
@@ -368,8 +363,8 @@ class Checker {
   }
 
   void CheckLayout(bool inPrompt) const {
-    for (int row = 1; row <= kRows; ++row) {
-      for (int column = 1; column <= kColumns; ++column) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
         if (DrawnArea(column, row, inPrompt)) continue;
         if (Cell(column, row) != snapshot_[Index(column, row)]) {
           FailAt("static layout changed at", std::to_string(column) + "," + std::to_string(row));
@@ -381,10 +376,10 @@ class Checker {
   // Row 25 is the log frame's bottom edge; had anything scrolled the screen it would be gone.
   void CheckBottomEdge() const {
     std::string edge(1, static_cast<char>(kBoxBottomLeft));
-    edge += std::string(kColumns - 2, static_cast<char>(kBoxHorizontal));
+    edge += std::string(kScreenColumns - 2, static_cast<char>(kBoxHorizontal));
     edge += static_cast<char>(kBoxBottomRight);
-    if (Text(kRows, 1, kColumns) != edge) {
-      fuzz::Fail("bottom edge changed: %s", fuzz::Printable(Text(kRows, 1, kColumns)).c_str());
+    if (Text(kScreenRows, 1, kScreenColumns) != edge) {
+      fuzz::Fail("bottom edge changed: %s", fuzz::Printable(Text(kScreenRows, 1, kScreenColumns)).c_str());
     }
   }
 
@@ -397,8 +392,8 @@ class Checker {
       return;
     }
     const int column = cursor.column + 1;
-    const int end = kPromptLeft + static_cast<int>(CommentText.Length());
-    if (!cursor.visible || cursor.row + 1 != kPromptRow || !InRange(column, kPromptLeft, end)) {
+    const int end = kPromptColumn + static_cast<int>(CommentText.Length());
+    if (!cursor.visible || cursor.row + 1 != kPromptRow || !InRange(column, kPromptColumn, end)) {
       FailAt("prompt cursor misplaced", std::to_string(column) + "," +
                                             std::to_string(cursor.row + 1) +
                                             (cursor.visible ? " visible" : " hidden"));
@@ -408,7 +403,7 @@ class Checker {
   void CheckPromptDefault() const {
     const std::string expected = "Char #" + std::to_string(ActiveCode);
     if (CommentText.View() != expected) FailAt("prompt default", CommentText.ToString());
-    if (Cell(kPromptLeft, kPromptRow).attribute != kPreselectedAttribute) {
+    if (Cell(kPromptColumn, kPromptRow).attribute != kPreselectedAttribute) {
       FailAt("prompt default not shown preselected");
     }
   }
@@ -417,12 +412,12 @@ class Checker {
   void CheckPromptField() const {
     const std::string text = CommentText.ToString();
     if (text.size() > kMaxCommentLength) FailAt("comment longer than the field", text);
-    const int textEnd = kPromptLeft + static_cast<int>(text.size()) - 1;
-    if (!text.empty() && Text(kPromptRow, kPromptLeft, textEnd) != text) {
-      FailAt("prompt shows", Text(kPromptRow, kPromptLeft, textEnd) + " for " + text);
+    const int textEnd = kPromptColumn + static_cast<int>(text.size()) - 1;
+    if (!text.empty() && Text(kPromptRow, kPromptColumn, textEnd) != text) {
+      FailAt("prompt shows", Text(kPromptRow, kPromptColumn, textEnd) + " for " + text);
     }
-    const std::uint8_t attribute = Cell(kPromptLeft, kPromptRow).attribute;
-    for (int column = kPromptLeft; column <= kPromptFieldRight; ++column) {
+    const std::uint8_t attribute = Cell(kPromptColumn, kPromptRow).attribute;
+    for (int column = kPromptColumn; column <= kPromptFieldRight; ++column) {
       const pc::DisplayCell cell = Cell(column, kPromptRow);
       if (column <= textEnd) {
         if (cell.attribute != attribute ||
@@ -461,7 +456,7 @@ class Checker {
     }
   }
 
-  std::array<pc::DisplayCell, kColumns * kRows> snapshot_{};
+  std::array<pc::DisplayCell, kScreenColumns * kScreenRows> snapshot_{};
   EditorState lastEditorState_{};
   std::string expectedFile_;
   LogWindowModel log_;

@@ -103,7 +103,7 @@ void WriteLayoutRows(std::span<const LayoutRow> rows) {
 void DrawTitleBar() {
   SetTextColors(kWhite, kLightGrey);
   for (std::uint8_t column = 1; column <= kScreenColumns; ++column) WriteAt(column, kTitleRow, " ");
-  WriteAt(kTitleColumn, kTitleRow, ShortString(kSignOff) + kTitleAfterSignOff);
+  WriteAt(kTitleColumn, kTitleRow, TitleText());
 }
 
 void PlacePreviewArea() {
@@ -134,6 +134,8 @@ ShortString LayoutText(std::string_view utf8) {
   }
   return text;
 }
+
+ShortString TitleText() { return ShortString(kSignOff) + kTitleAfterSignOff; }
 
 void DrawScreen() {
   SetTextMode3();

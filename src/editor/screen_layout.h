@@ -46,4 +46,6 @@ inline constexpr std::uint8_t kBlack = 0, kLightGrey = 7, kWhite = 15;
 // The layout's texts are written here in UTF-8; the screen takes code page 437. Only the
 // characters the layout uses are known: ASCII and the double-line box pieces.
 ShortString LayoutText(std::string_view utf8);
+// The title bar's text, "Brelvo v1.1: Runeloom": the sign-off and the program's name.
+ShortString TitleText();
 void DrawScreen();
