@@ -109,7 +109,7 @@ struct Step {
 
 struct EditorState {
   std::uint8_t code;
-  std::array<std::uint8_t, kGlyphRowCount> rows;
+  pc::Glyph rows;
 };
 
 pc::DisplayCell Cell(int column, int row) { return pc::ReadDisplayCell(column - 1, row - 1); }
@@ -301,7 +301,7 @@ class Checker {
   }
 
   void CheckState() const {
-    if (!InRange(CursorColumn, 1, kGlyphColumnCount) || !InRange(CursorRow, 1, kGlyphRowCount)) {
+    if (!InRange(CursorColumn, 1, pc::kGlyphWidth) || !InRange(CursorRow, 1, pc::kGlyphHeight)) {
       FailAt("grid cursor outside the grid",
              std::to_string(CursorColumn) + "," + std::to_string(CursorRow));
     }
@@ -315,8 +315,8 @@ class Checker {
   // Each pixel takes two cells: the background shows the pixel, the character and foreground
   // the cursor mark.
   void CheckGrid() const {
-    for (int row = 1; row <= kGlyphRowCount; ++row) {
-      for (int column = 1; column <= kGlyphColumnCount; ++column) {
+    for (int row = 1; row <= pc::kGlyphHeight; ++row) {
+      for (int column = 1; column <= pc::kGlyphWidth; ++column) {
         const bool lit = GlyphRows[static_cast<std::size_t>(row - 1)] & (0x80 >> (column - 1));
         const bool cursor = column == CursorColumn && row == CursorRow;
         const pc::DisplayCell expected{cursor ? kCursorMark : kBlank,
@@ -333,7 +333,7 @@ class Checker {
   }
 
   void CheckValues() const {
-    for (int row = 1; row <= kGlyphRowCount; ++row) {
+    for (int row = 1; row <= pc::kGlyphHeight; ++row) {
       const int screenRow = row + kGridTop - 1;
       const std::string expected = ValueText(GlyphRows[static_cast<std::size_t>(row - 1)]);
       if (Text(screenRow, kRowValuesLeft, kRowValuesRight) != expected) {

@@ -8,35 +8,43 @@
 
 namespace {
 
-using Rows = std::array<std::uint8_t, 16>;
+using Rows = pc::Glyph;
 
-std::string ValueLineOf(int row) { return EditorTest::Text(row + 2, 20, 31); }
+std::string ValueLineOf(int row) {
+  return EditorTest::Text(layout::kFirstRowValuesRow + row - 1, layout::kRowValuesLeft,
+                          layout::kRowValuesRight);
+}
+
+// The left or right cell of a pixel's position in the grid, 1-based.
+pc::DisplayCell GridCell(int column, int row, int half) {
+  return EditorTest::Cell(layout::kGridLeft + 2 * (column - 1) + half, layout::kGridTop + row - 1);
+}
 
 bool MarkAt(int column, int row) {  // pixel position, 1-based
-  const auto left = EditorTest::Cell(2 * column, row + 2);
-  const auto right = EditorTest::Cell(2 * column + 1, row + 2);
-  return left.character == 0xFE && right.character == 0xFE && (left.attribute & 0x0F) == 15 &&
-         (right.attribute & 0x0F) == 15;
+  const auto left = GridCell(column, row, 0);
+  const auto right = GridCell(column, row, 1);
+  return left.character == 0xFE && right.character == 0xFE &&
+         (left.attribute & 0x0F) == colour::kWhite && (right.attribute & 0x0F) == colour::kWhite;
 }
 
 int MarkCount() {
   int marks = 0;
-  for (int row = 1; row <= 16; ++row)
-    for (int column = 1; column <= 8; ++column) marks += MarkAt(column, row);
+  for (int row = 1; row <= pc::kGlyphHeight; ++row)
+    for (int column = 1; column <= pc::kGlyphWidth; ++column) marks += MarkAt(column, row);
   return marks;
 }
 
 bool PixelShownLit(int column, int row) {
-  const auto left = EditorTest::Cell(2 * column, row + 2);
-  const auto right = EditorTest::Cell(2 * column + 1, row + 2);
+  const auto left = GridCell(column, row, 0);
+  const auto right = GridCell(column, row, 1);
   EXPECT_EQ(left.attribute & 0xF0, right.attribute & 0xF0);
-  return (left.attribute >> 4) == 7;
+  return (left.attribute >> 4) == colour::kLightGrey;
 }
 
 Rows GridShown() {
   Rows rows{};
-  for (int row = 1; row <= 16; ++row)
-    for (int column = 1; column <= 8; ++column)
+  for (int row = 1; row <= pc::kGlyphHeight; ++row)
+    for (int column = 1; column <= pc::kGlyphWidth; ++column)
       if (PixelShownLit(column, row))
         rows[row - 1] |= static_cast<std::uint8_t>(0x80 >> (column - 1));
   return rows;
@@ -47,14 +55,17 @@ void ExpectGlyphShown(const Rows& rows) {
   EXPECT_EQ(GlyphRows, rows);
   EXPECT_EQ(GridShown(), rows);
   EXPECT_EQ(EditorTest::Slot(0), rows);
-  for (int row = 1; row <= 16; ++row) {
+  for (int row = 1; row <= pc::kGlyphHeight; ++row) {
     char expected[16];
     std::snprintf(expected, sizeof expected, "%02X h   %03d d", rows[row - 1], rows[row - 1]);
     EXPECT_EQ(ValueLineOf(row), expected) << "value line of row " << row;
   }
 }
 
-std::string ActiveCodeShown() { return EditorTest::Text(17, 49, 60); }
+std::string ActiveCodeShown() {
+  return EditorTest::Text(layout::kActiveCodeRow, layout::kActiveCodeLeft,
+                          layout::kActiveCodeRight);
+}
 
 std::uint64_t FontWrites() { return pc::TheMachine().vga.planeGeneration[pc::kFontPlane]; }
 

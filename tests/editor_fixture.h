@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "editor/program.h"
+#include "editor/screen_layout.h"
 #include "pc/bios_data_area.h"
 #include "pc/bios_keyboard.h"
 #include "pc/display.h"
@@ -102,20 +103,20 @@ class EditorTest : public ::testing::Test {
     return text;
   }
 
-  // The 78 characters inside the frame of a row of the brelv.out log window.
-  static std::string LogRow(int row) { return Text(row, 2, 79); }
+  // The characters inside the frame of a row of the brelv.out log window.
+  static std::string LogRow(int row) { return Text(row, layout::kLogLeft, layout::kLogRight); }
 
   // A log window row's expected text: the text, padded with blanks to the frame.
   static std::string Padded(std::string_view text) {
     std::string row(text);
-    row.resize(78, ' ');
+    row.resize(layout::kLogWidth, ' ');
     return row;
   }
 
-  static std::array<std::uint8_t, 16> Slot(std::uint8_t code) { return pc::ReadDisplayGlyph(code); }
+  static pc::Glyph Slot(std::uint8_t code) { return pc::ReadDisplayGlyph(code); }
 
-  static std::array<std::uint8_t, 16> StandardGlyph(std::uint8_t code) {
-    std::array<std::uint8_t, 16> rows{};
+  static pc::Glyph StandardGlyph(std::uint8_t code) {
+    pc::Glyph rows{};
     const auto glyph = pc::StandardFont().Glyph(code);
     std::copy(glyph.begin(), glyph.end(), rows.begin());
     return rows;

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace layout;
+
 constexpr std::string_view kEmptyRecord =
     "{QXR 001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}";
 
@@ -33,9 +35,11 @@ TEST_P(CommentPrompt, EndsTheRecordAsTyped) {
   host.Type(key::kF2);
   for (const auto k : c.keys) host.Type(k);
   Expect([&c] {
-    EXPECT_EQ(LogRow(24), Padded(c.record));
-    EXPECT_EQ(EditorTest::Text(18, 45, 73), std::string(29, ' ')) << "prompt cleared";
-    EXPECT_EQ(EditorTest::Cell(45, 18).attribute, 0x07);
+    EXPECT_EQ(LogRow(kLogBottom), Padded(c.record));
+    EXPECT_EQ(EditorTest::Text(kPromptRow, kPromptColumn, kPromptColumn + kPromptClearWidth - 1),
+              std::string(kPromptClearWidth, ' '))
+        << "prompt cleared";
+    EXPECT_EQ(EditorTest::Cell(kPromptColumn, kPromptRow).attribute, 0x07);
     EXPECT_FALSE(pc::ReadDisplayCursor().visible);
   });
   RunKeys();
@@ -66,13 +70,14 @@ TEST_F(EditorTest, PromptShowsThePreselectedDefaultWithAVisibleCursor) {
   host.Type(key::kGreater, key::kLeftShift);  // active code 11
   host.Type(key::kF2);
   Expect([] {
-    EXPECT_EQ(Text(18, 45, 52), "Char #11");
-    EXPECT_EQ(Cell(45, 18).attribute, 0x70);
-    EXPECT_EQ(Cell(52, 18).attribute, 0x70);
+    const int textEnd = kPromptColumn + 7;  // "Char #11"
+    EXPECT_EQ(Text(kPromptRow, kPromptColumn, textEnd), "Char #11");
+    EXPECT_EQ(Cell(kPromptColumn, kPromptRow).attribute, 0x70);
+    EXPECT_EQ(Cell(textEnd, kPromptRow).attribute, 0x70);
     const pc::DisplayCursor cursor = pc::ReadDisplayCursor();
     EXPECT_TRUE(cursor.visible);
-    EXPECT_EQ(cursor.column + 1, 53);
-    EXPECT_EQ(cursor.row + 1, 18);
+    EXPECT_EQ(cursor.column + 1, textEnd + 1);
+    EXPECT_EQ(cursor.row + 1, kPromptRow);
   });
   host.Type(key::kEnter);
   RunKeys();
@@ -80,7 +85,7 @@ TEST_F(EditorTest, PromptShowsThePreselectedDefaultWithAVisibleCursor) {
 
 TEST_F(EditorTest, SaveLeavesTheEditorStateAsItWas) {
   host.Type(key::kRight).Type(key::kSpace).Type(key::kDown).Type(key::kEquals);
-  std::array<std::uint8_t, 16> slotBefore{};
+  pc::Glyph slotBefore{};
   Expect([&] { slotBefore = Slot(0); });
   host.Type(key::kF2).Type(key::kEnter);
   Expect([&] {
@@ -101,13 +106,14 @@ TEST_F(EditorTest, SaveLeavesTheEditorStateAsItWas) {
 TEST_F(EditorTest, SavesScrollTheLogWindowAndAppendToTheFile) {
   for (int i = 0; i < 5; ++i) host.Type(key::kF2).Type(key::kEsc).Type(key::kPeriod);
   Expect([] {
-    for (int row = 21; row <= 24; ++row) {
-      const std::string code = std::to_string(row - 19);  // codes 2..5 on rows 21..24
+    for (int row = kLogTop; row <= kLogBottom; ++row) {
+      const std::string code = std::to_string(row - kLogTop + 2);  // codes 2..5, top to bottom
       EXPECT_EQ(LogRow(row).substr(0, 8), "{QXR 00" + code) << "row " << row;
     }
-    EXPECT_EQ(Text(20, 1, 15), Text(20, 1, 1) + Text(20, 2, 2) + "[ BRELV.OUT ]");
-    EXPECT_EQ(Cell(1, 22).character, 0xBA);  // the frame is not scrolled
-    EXPECT_EQ(Cell(80, 22).character, 0xBA);
+    const int frameTop = kLogTop - 1;
+    EXPECT_EQ(Text(frameTop, 1, 15), Text(frameTop, 1, 1) + Text(frameTop, 2, 2) + "[ BRELV.OUT ]");
+    EXPECT_EQ(Cell(1, kLogTop + 1).character, 0xBA);  // the frame is not scrolled
+    EXPECT_EQ(Cell(kScreenColumns, kLogTop + 1).character, 0xBA);
   });
   RunKeys();
   const std::string bytes = LogFileBytes();
@@ -121,8 +127,8 @@ TEST_F(EditorTest, ARecordOf78CharactersFillsTheRowAboveTheBottom) {
   TypeText(host, "ABCDEFGHIJKLMNOPQR");  // 57 + 3 + 18 characters
   host.Type(key::kEnter);
   Expect([] {
-    EXPECT_EQ(LogRow(23), std::string(kEmptyRecord) + "{*ABCDEFGHIJKLMNOPQR}");
-    EXPECT_EQ(LogRow(24), std::string(78, ' '));
+    EXPECT_EQ(LogRow(kLogBottom - 1), std::string(kEmptyRecord) + "{*ABCDEFGHIJKLMNOPQR}");
+    EXPECT_EQ(LogRow(kLogBottom), std::string(78, ' '));
   });
   RunKeys();
 }
@@ -139,8 +145,8 @@ TEST_F(EditorTest, TheLongestRecordTakesTwoRows) {
       "255}{*01234567890123456789}";
   ASSERT_EQ(record.size(), 112u);
   Expect([&record] {
-    EXPECT_EQ(LogRow(23), record.substr(0, 78));
-    EXPECT_EQ(LogRow(24), Padded(record.substr(78)));
+    EXPECT_EQ(LogRow(kLogBottom - 1), record.substr(0, 78));
+    EXPECT_EQ(LogRow(kLogBottom), Padded(record.substr(78)));
   });
   RunKeys();
   EXPECT_EQ(LogFileBytes(), record + "\r\n");
@@ -179,8 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A failed save: the file keeps what it had, the log window says why, the editor goes on.
 void ExpectFailureShown(const std::string& reason) {
-  EXPECT_EQ(EditorTest::LogRow(23), EditorTest::Padded(std::string(kEmptyRecord) + "{*Char #1}"));
-  EXPECT_EQ(EditorTest::LogRow(24),
+  EXPECT_EQ(EditorTest::LogRow(kLogBottom - 1),
+            EditorTest::Padded(std::string(kEmptyRecord) + "{*Char #1}"));
+  EXPECT_EQ(EditorTest::LogRow(kLogBottom),
             EditorTest::Padded("Save failed: brelv.out: " + reason + " (record not saved)"));
   EXPECT_EQ(ActiveCode, 1);
 }

@@ -1,6 +1,7 @@
 // The screen the editor draws: every cell of the first screen, and the sign-off.
 #include <string_view>
 
+#include "common/version.h"
 #include "editor_fixture.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
@@ -80,7 +81,7 @@ TEST_F(EditorTest, FirstScreenMatchesTheLayoutCellForCell) {
 }
 
 TEST_F(EditorTest, PreviewCellsShowAnEmptyScratchGlyphAtStart) {
-  Expect([] { EXPECT_EQ(Slot(0), (std::array<std::uint8_t, 16>{})); });
+  Expect([] { EXPECT_EQ(Slot(0), (pc::Glyph{})); });
   RunKeys();
 }
 
@@ -88,7 +89,7 @@ TEST_F(EditorTest, EscSignsOffOnAPlainScreenWithExitCodeZero) {
   host.Type(key::kSpace);  // an edited scratch slot is replaced by the standard glyph again
   EXPECT_EQ(RunKeys(), 0);
   EXPECT_EQ(Text(1), std::string(80, ' '));
-  EXPECT_EQ(Text(2, 1, 12), "Brelvo v1.1 ");
+  EXPECT_EQ(Text(2, 1, static_cast<int>(kSignOff.size()) + 1), std::string(kSignOff) + " ");
   for (int row = 3; row <= 25; ++row) EXPECT_EQ(Text(row), std::string(80, ' ')) << row;
   EXPECT_EQ(Cell(1, 2).attribute, 0x07);
   const pc::DisplayCursor cursor = pc::ReadDisplayCursor();

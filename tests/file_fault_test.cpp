@@ -71,8 +71,9 @@ TEST_P(FailedSave, KeepsTheFileAndSaysWhy) {
   c.prepare(dir_);
   host.Type(key::kF2).Type(key::kEsc);
   Expect([&c] {
-    EXPECT_EQ(LogRow(23), Padded(kRecord));
-    EXPECT_EQ(LogRow(24), Padded("Save failed: brelv.out: " + c.reason + " (record not saved)"));
+    EXPECT_EQ(LogRow(layout::kLogBottom - 1), Padded(kRecord));
+    EXPECT_EQ(LogRow(layout::kLogBottom),
+              Padded("Save failed: brelv.out: " + c.reason + " (record not saved)"));
   });
   host.Type(key::kSpace);  // the editor goes on
   Expect([] { EXPECT_EQ(GlyphRows[0], 0x80); });
@@ -169,7 +170,7 @@ TEST_P(AppendingToAHugeFile, LooksOnlyAtTheTail) {
 
   const long residentBefore = MaxResidentKiB();
   host.Type(key::kF2).Type(key::kEsc);
-  Expect([] { EXPECT_EQ(LogRow(24), Padded(kRecord)); });
+  Expect([] { EXPECT_EQ(LogRow(layout::kLogBottom), Padded(kRecord)); });
   RunKeys();
   EXPECT_LT(MaxResidentKiB() - residentBefore, 256 * 1024) << "the file was read whole";
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "common/short_string.h"
+#include "pc/glyph.h"
 
 // Chosen by InitConsole: B000h when the mode recorded at start-up is 7, else B800h.
 extern std::uint16_t ScreenSegment;
@@ -38,7 +39,7 @@ std::uint16_t ReadKeyCode();
 
 // Copies the 16 rows of one glyph between the adapter's font memory and buffer: direction 1
 // from the font into the buffer, any other value from the buffer into the font.
-void TransferGlyph(std::uint8_t code, std::array<std::uint8_t, 16>& buffer, std::uint8_t direction);
+void TransferGlyph(std::uint8_t code, pc::Glyph& buffer, std::uint8_t direction);
 
 // The console services, for the editor and the input field.
 void SetTextMode3();

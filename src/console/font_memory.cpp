@@ -34,8 +34,7 @@ void SwitchToColourText() {
 
 }  // namespace
 
-void TransferGlyph(std::uint8_t code, std::array<std::uint8_t, 16>& buffer,
-                   std::uint8_t direction) {
+void TransferGlyph(std::uint8_t code, pc::Glyph& buffer, std::uint8_t direction) {
   const auto slot = static_cast<std::uint16_t>(code * kSlotSize);
   pc::DisableInterrupts();
   SwitchToFontAccess();

@@ -15,7 +15,7 @@
 
 namespace {
 
-using Glyph = std::array<std::uint8_t, 16>;
+using Glyph = pc::Glyph;
 using Plane = std::array<std::uint8_t, pc::kPlaneSize>;
 
 constexpr std::uint8_t kReadFromFont = 1;

@@ -111,9 +111,9 @@ void StepAndLoad(int direction) {
 // Each test compares the scan code on its own; no command changes it, so at most one runs.
 void RunCommand(std::uint8_t code) {
   if (code == scan::kEsc) QuitRequested = true;
-  if (code == scan::kRight && CursorColumn < kGlyphColumnCount) MoveCursor(1, 0);
+  if (code == scan::kRight && CursorColumn < pc::kGlyphWidth) MoveCursor(1, 0);
   if (code == scan::kLeft && CursorColumn > 1) MoveCursor(-1, 0);
-  if (code == scan::kDown && CursorRow < kGlyphRowCount) MoveCursor(0, 1);
+  if (code == scan::kDown && CursorRow < pc::kGlyphHeight) MoveCursor(0, 1);
   if (code == scan::kUp && CursorRow > 1) MoveCursor(0, -1);
   if (code == scan::kSpace) FlipPixel();
   if (code == scan::kF1) FillRandomly();

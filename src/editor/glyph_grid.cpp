@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "editor/screen_layout.h"
 
-std::array<std::uint8_t, kGlyphRowCount> GlyphRows{};
+pc::Glyph GlyphRows{};
 
 namespace {
 
@@ -23,7 +23,7 @@ std::uint8_t ScreenRowOf(std::uint8_t row) {
 }
 
 std::uint8_t MaskOf(std::uint8_t column) {
-  return static_cast<std::uint8_t>(1u << (kGlyphColumnCount - column));
+  return static_cast<std::uint8_t>(1u << (pc::kGlyphWidth - column));
 }
 
 }  // namespace
@@ -52,8 +52,8 @@ void DrawPixelCell(std::uint8_t column, std::uint8_t row, bool lit) {
 }
 
 void RedrawGrid() {
-  for (std::uint8_t row = 1; row <= kGlyphRowCount; ++row) {
-    for (std::uint8_t column = 1; column <= kGlyphColumnCount; ++column) {
+  for (std::uint8_t row = 1; row <= pc::kGlyphHeight; ++row) {
+    for (std::uint8_t column = 1; column <= pc::kGlyphWidth; ++column) {
       DrawPixelCell(column, row, TestBit(GlyphRows[row - 1], column));
     }
   }

@@ -2,14 +2,12 @@
 // cells, its background showing the pixel, its character and foreground the grid cursor mark.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
-inline constexpr int kGlyphRowCount = 16;
-inline constexpr int kGlyphColumnCount = 8;
+#include "pc/glyph.h"
 
 // Row 1 (top) is GlyphRows[0]; in each byte bit 7 is pixel column 1, the leftmost.
-extern std::array<std::uint8_t, kGlyphRowCount> GlyphRows;
+extern pc::Glyph GlyphRows;
 
 void SetBit(std::uint8_t& rowByte, std::uint8_t column, bool value);
 bool TestBit(std::uint8_t rowByte, std::uint8_t column);

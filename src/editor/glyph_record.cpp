@@ -40,7 +40,7 @@ void ShowSaveFailure() {
 
 }  // namespace
 
-ShortString RecordValues(std::uint8_t code, const std::array<std::uint8_t, 16>& rows) {
+ShortString RecordValues(std::uint8_t code, const pc::Glyph& rows) {
   ShortString line = ShortString("{QXR ") + ZeroPadNumber(code, 3);
   for (const std::uint8_t value : rows) line.Append(", ").Append(NumberText(value));
   return line.Append("}");

@@ -4,13 +4,14 @@
 
 #include "common/short_string.h"
 #include "pc/dos_file.h"
+#include "pc/glyph.h"
 
 extern ShortString RecordLine;
 extern ShortString CommentText;
 extern pc::TextFile LogFile;
 
 // The record line of the active code and glyph rows, without the comment part.
-ShortString RecordValues(std::uint8_t code, const std::array<std::uint8_t, 16>& rows);
+ShortString RecordValues(std::uint8_t code, const pc::Glyph& rows);
 void SaveGlyphRecord();
 // Whether a directory entry of that name exists, of any kind.
 bool FileExists(const ShortString& name);

@@ -11,7 +11,7 @@ ShortString ValueLine(std::uint8_t value) {
 }
 
 void ShowRowValues() {
-  for (std::uint8_t row = 1; row <= kGlyphRowCount; ++row) {
+  for (std::uint8_t row = 1; row <= pc::kGlyphHeight; ++row) {
     WriteAt(layout::kRowValuesLeft, static_cast<std::uint8_t>(layout::kFirstRowValuesRow + row - 1),
             ValueLine(GlyphRows[row - 1]));
   }

@@ -12,9 +12,9 @@ DisplayCell ReadDisplayCell(int column, int row) {
   return {vga.planes[kCharacterPlane][address], vga.planes[kAttributePlane][address]};
 }
 
-DisplayGlyph ReadDisplayGlyph(std::uint8_t code) {
+Glyph ReadDisplayGlyph(std::uint8_t code) {
   const VgaAdapter& vga = TheMachine().vga;
-  DisplayGlyph rows{};
+  Glyph rows{};
   for (int line = 0; line < kGlyphHeight; ++line)
     rows[line] = vga.planes[kFontPlane][code * kFontSlotSize + line];
   return rows;

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/glyph.h"
+
 namespace pc {
 
 inline constexpr int kDisplayColumns = 80;
@@ -33,13 +35,12 @@ struct DisplayGenerations {
   friend bool operator==(const DisplayGenerations&, const DisplayGenerations&) = default;
 };
 
-using DisplayGlyph = std::array<std::uint8_t, 16>;  // scan lines 0..15 of one character
 // The whole text page, row by row, and the whole font plane, code by code.
 using DisplayScreen = std::array<DisplayCell, kDisplayColumns * kDisplayRows>;
-using DisplayFont = std::array<DisplayGlyph, 256>;
+using DisplayFont = std::array<Glyph, 256>;
 
 DisplayCell ReadDisplayCell(int column, int row);  // 0-based
-DisplayGlyph ReadDisplayGlyph(std::uint8_t code);
+Glyph ReadDisplayGlyph(std::uint8_t code);
 DisplayScreen ReadDisplayScreen();
 DisplayFont ReadDisplayFont();
 DisplayCursor ReadDisplayCursor();

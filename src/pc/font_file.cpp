@@ -56,11 +56,11 @@ FontLoadResult ParsePsf1(std::span<const std::uint8_t> bytes, const std::string&
   }
   const std::uint8_t mode = bytes[2];
   const std::uint8_t height = bytes[3];
-  if (height != kFontGlyphHeight) {
+  if (height != kGlyphHeight) {
     return Fail(name, "PSF1 glyphs are " + std::to_string(height) + " rows high" + kNeeded);
   }
   const std::uint64_t glyphs = (mode & kPsf1Mode512) != 0 ? 512 : 256;
-  const std::uint64_t needed = kPsf1HeaderSize + glyphs * kFontGlyphHeight;
+  const std::uint64_t needed = kPsf1HeaderSize + glyphs * kGlyphHeight;
   if (bytes.size() < needed) return Fail(name, Truncated("PSF1", glyphs, needed, bytes.size()));
   return Glyphs(bytes, kPsf1HeaderSize);
 }
@@ -87,11 +87,11 @@ FontLoadResult ParsePsf2(std::span<const std::uint8_t> bytes, const std::string&
   if (width != 8) {
     return Fail(name, "PSF2 glyphs are " + std::to_string(width) + " pixels wide" + kNeeded);
   }
-  if (height != kFontGlyphHeight) {
+  if (height != kGlyphHeight) {
     return Fail(name, "PSF2 glyphs are " + std::to_string(height) + " pixels high" + kNeeded);
   }
   // One byte per row for 8 pixels, so 16 bytes per glyph.
-  if (glyph_size != kFontGlyphHeight) {
+  if (glyph_size != kGlyphHeight) {
     return Fail(name, "PSF2 glyphs take " + std::to_string(glyph_size) +
                           " bytes each; 8 x 16 glyphs take 16");
   }

@@ -10,21 +10,22 @@
 #include <span>
 #include <string>
 
+#include "pc/glyph.h"
+
 namespace pc {
 
 inline constexpr std::size_t kFontGlyphCount = 256;
-inline constexpr std::size_t kFontGlyphHeight = 16;
-inline constexpr std::size_t kRawFontSize = kFontGlyphCount * kFontGlyphHeight;  // 4096
+inline constexpr std::size_t kRawFontSize = kFontGlyphCount * kGlyphHeight;  // 4096
 // Larger files are refused before they are read.
 inline constexpr std::size_t kMaxFontFileSize = 16 * 1024 * 1024;
 
 struct FontBitmap {
-  // Row r of code c is rows[c * 16 + r].
+  // Row r of code c is rows[c * kGlyphHeight + r].
   std::array<std::uint8_t, kRawFontSize> rows{};
 
-  std::span<const std::uint8_t, kFontGlyphHeight> Glyph(std::uint8_t code) const {
-    return std::span<const std::uint8_t, kFontGlyphHeight>(
-        rows.data() + std::size_t{code} * kFontGlyphHeight, kFontGlyphHeight);
+  std::span<const std::uint8_t, kGlyphHeight> Glyph(std::uint8_t code) const {
+    return std::span<const std::uint8_t, kGlyphHeight>(
+        rows.data() + std::size_t{code} * kGlyphHeight, kGlyphHeight);
   }
 
   bool operator==(const FontBitmap&) const = default;

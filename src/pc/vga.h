@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/glyph.h"
 #include "pc/ports.h"
 
 namespace pc {
@@ -20,7 +21,6 @@ inline constexpr int kCharacterPlane = 0;
 inline constexpr int kAttributePlane = 1;
 inline constexpr int kFontPlane = 2;
 inline constexpr std::uint32_t kFontSlotSize = 32;
-inline constexpr int kGlyphHeight = 16;
 
 struct VgaAdapter {
   std::uint8_t sequencerIndex = 0;

@@ -11,13 +11,12 @@ constexpr std::uint8_t kBackgroundMask = 0x07;  // bit 7 is blink, not intensity
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr std::uint8_t kLineGraphicsFirst = 0xC0;  // codes whose ninth dot repeats the eighth
 constexpr std::uint8_t kLineGraphicsLast = 0xDF;
-constexpr int kGlyphDots = 8;
+constexpr int kGlyphDots = pc::kGlyphWidth;
 constexpr std::uint8_t kLeftmostDot = 0x80;
 constexpr std::uint8_t kRightmostDot = 0x01;
 constexpr int kLastScanLine = kCellHeight - 1;
 
-using Glyph = pc::DisplayGlyph;
-static_assert(std::tuple_size_v<Glyph> == kCellHeight);
+using pc::Glyph;
 
 bool RepeatsEighthDot(std::uint8_t code) {
   return code >= kLineGraphicsFirst && code <= kLineGraphicsLast;

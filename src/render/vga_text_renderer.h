@@ -29,8 +29,8 @@
 
 namespace render {
 
-inline constexpr int kCellWidth = 9;    // dots per character clock in 9-dot text modes
-inline constexpr int kCellHeight = 16;  // scan lines per character row in mode 3
+inline constexpr int kCellWidth = 9;  // dots per character clock in 9-dot text modes
+inline constexpr int kCellHeight = pc::kGlyphHeight;  // scan lines per character row in mode 3
 inline constexpr int kScreenWidth = pc::kDisplayColumns * kCellWidth;  // 720
 inline constexpr int kScreenHeight = pc::kDisplayRows * kCellHeight;   // 400
 inline constexpr int kScreenPixels = kScreenWidth * kScreenHeight;

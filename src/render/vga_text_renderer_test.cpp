@@ -14,7 +14,7 @@
 namespace render {
 namespace {
 
-using Glyph = std::array<std::uint8_t, 16>;
+using Glyph = pc::Glyph;
 using std::chrono::microseconds;
 
 constexpr Argb kBlack = 0xFF000000;

@@ -26,7 +26,7 @@ bool IsBlank(const Glyph& glyph) {
   return std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row == 0; });
 }
 
-bool SameGlyph(const Glyph& a, std::span<const std::uint8_t, pc::kFontGlyphHeight> b) {
+bool SameGlyph(const Glyph& a, std::span<const std::uint8_t, pc::kGlyphHeight> b) {
   return std::equal(a.begin(), a.end(), b.begin());
 }
 
@@ -50,7 +50,7 @@ char ContinuationByte(char32_t character, unsigned shift) {
 
 }  // namespace
 
-int GlyphDistance(const Glyph& a, std::span<const std::uint8_t, pc::kFontGlyphHeight> b) {
+int GlyphDistance(const Glyph& a, std::span<const std::uint8_t, pc::kGlyphHeight> b) {
   int distance = 0;
   for (std::size_t row = 0; row < a.size(); ++row)
     distance += std::popcount(static_cast<std::uint8_t>(a[row] ^ b[row]));

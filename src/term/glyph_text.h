@@ -14,13 +14,13 @@
 
 namespace terminal {
 
-using Glyph = pc::DisplayGlyph;
+using pc::Glyph;
 using GlyphTable = pc::DisplayFont;
 // For each code, the code whose standard appearance the terminal shows for it.
 using ShownCodes = std::array<std::uint8_t, pc::kFontGlyphCount>;
 
 // The pixels in which two glyphs differ.
-int GlyphDistance(const Glyph& a, std::span<const std::uint8_t, pc::kFontGlyphHeight> b);
+int GlyphDistance(const Glyph& a, std::span<const std::uint8_t, pc::kGlyphHeight> b);
 
 // Each code whose current glyph equals its standard glyph shows itself. Any other shows the
 // code whose standard glyph differs from the current one in the fewest pixels, the lowest

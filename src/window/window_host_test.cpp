@@ -128,7 +128,7 @@ TEST_F(WindowHostTest, DrawsOnlyWhenSomethingChanged) {
   PutCell(5, 5, 'x', 0x07);
   host_->Refresh();
   EXPECT_EQ(host_->FramesDrawn(), first + 1) << "a cell";
-  std::array<std::uint8_t, 16> glyph{0x18, 0x3C};
+  pc::Glyph glyph{0x18, 0x3C};
   TransferGlyph(0, glyph, 0);
   host_->Refresh();
   EXPECT_EQ(host_->FramesDrawn(), first + 2) << "the font";
