@@ -44,9 +44,3 @@ void ShortString::Delete(std::size_t position, std::size_t count) {
   std::memmove(chars_.data() + at, chars_.data() + at + n, length_ - at - n);
   length_ = static_cast<std::uint8_t>(length_ - n);
 }
-
-ShortString ShortString::Copy(std::size_t position, std::size_t count) const {
-  if (position < 1 || position > length_) return {};
-  const std::size_t at = position - 1;
-  return ShortString(View().substr(at, std::min(count, length_ - at)));
-}

@@ -39,8 +39,6 @@ class ShortString {
   void Insert(std::string_view text, std::size_t position, std::size_t capacity = kMaxLength);
   // Deletes count characters from 1-based position; stops at the end of the text.
   void Delete(std::size_t position, std::size_t count);
-  // The count characters from 1-based position; stops at the end of the text.
-  ShortString Copy(std::size_t position, std::size_t count) const;
 
   friend bool operator==(const ShortString& a, const ShortString& b) {
     return a.View() == b.View();

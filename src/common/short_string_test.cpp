@@ -95,19 +95,17 @@ TEST(ShortStringEdit, InsertCutsFromTheEndAndAppendsPastIt) {
   EXPECT_EQ(full.ToString(), "XY" + Pattern(253));
 }
 
-TEST(ShortStringEdit, DeleteAndCopyStopAtTheEnd) {
+TEST(ShortStringEdit, DeleteStopsAtTheEnd) {
   struct Case {
     std::size_t position;
     std::size_t count;
     const char* afterDelete;
-    const char* copied;
   };
-  constexpr Case kCases[] = {{1, 2, "cdef", "ab"}, {3, 2, "abef", "cd"},   {5, 9, "abcd", "ef"},
-                             {6, 1, "abcde", "f"}, {7, 1, "abcdef", ""},   {100, 3, "abcdef", ""},
-                             {2, 0, "abcdef", ""}, {1, 1000, "", "abcdef"}};
+  constexpr Case kCases[] = {{1, 2, "cdef"},   {3, 2, "abef"},   {5, 9, "abcd"},
+                             {6, 1, "abcde"},  {7, 1, "abcdef"}, {100, 3, "abcdef"},
+                             {2, 0, "abcdef"}, {1, 1000, ""}};
   for (const Case& c : kCases) {
     ShortString s("abcdef");
-    EXPECT_EQ(s.Copy(c.position, c.count).ToString(), c.copied) << c.position << "," << c.count;
     s.Delete(c.position, c.count);
     EXPECT_EQ(s.ToString(), c.afterDelete) << c.position << "," << c.count;
   }
@@ -133,7 +131,7 @@ TEST(ShortStringRead, HighBytesArePreserved) {
   s.Delete(1, 1);
   EXPECT_EQ(s.At(1), 0xB0);
   EXPECT_EQ(s.At(2), 0xDB);
-  EXPECT_EQ(s.Copy(3, 1).At(1), 0x81);
+  EXPECT_EQ(s.At(3), 0x81);
   EXPECT_EQ(s.View().back(), '\xFF');
 }
 

@@ -36,7 +36,6 @@ void SwitchToColourText() {
 
 void TransferGlyph(std::uint8_t code, pc::Glyph& buffer, std::uint8_t direction) {
   const auto slot = static_cast<std::uint16_t>(code * kSlotSize);
-  pc::DisableInterrupts();
   SwitchToFontAccess();
   for (std::uint16_t i = 0; i < buffer.size(); i += 2) {
     const auto at = static_cast<std::uint16_t>(slot + i);
@@ -50,5 +49,4 @@ void TransferGlyph(std::uint8_t code, pc::Glyph& buffer, std::uint8_t direction)
     }
   }
   SwitchToColourText();
-  pc::EnableInterrupts();
 }

@@ -2,6 +2,6 @@
 // editor loop, the sign-off, and the end with an exit code.
 #pragma once
 
-// Runs the program to its end and returns its exit code: 0 after Esc, 255 after Ctrl+Break,
-// the run time's error code after a fatal error. The machine must be reset and a host attached.
+// Runs the program to its end and returns its exit code: 0 after Esc, 255 after Ctrl+Break.
+// The machine must be reset and a host attached.
 int RunProgram();

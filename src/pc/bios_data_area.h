@@ -20,11 +20,9 @@ inline constexpr std::uint16_t kVideoMode = 0x49;
 inline constexpr std::uint16_t kScreenColumns = 0x4A;       // word
 inline constexpr std::uint16_t kCursorPositionPage0 = 0x50; // column byte, then row byte
 inline constexpr std::uint16_t kCursorShape = 0x60;         // end scan line, then start scan line
-inline constexpr std::uint16_t kCrtcBasePort = 0x63;        // word
 inline constexpr std::uint16_t kKeyboardBufferStart = 0x80; // word: 001Eh
 inline constexpr std::uint16_t kKeyboardBufferLimit = 0x82; // word: 003Eh
 inline constexpr std::uint16_t kScreenRowsMinusOne = 0x84;
-inline constexpr std::uint16_t kCharacterHeight = 0x85;     // word
 
 inline constexpr std::uint8_t kRightShift = 0x01;
 inline constexpr std::uint8_t kLeftShift = 0x02;

@@ -53,7 +53,6 @@ void BiosSetVideoMode(std::uint8_t mode) {
   SetBda(bda::kScreenColumns, narrow ? 40 : 80);
   SetBda(bda::kScreenColumns + 1, 0);
   SetBda(bda::kScreenRowsMinusOne, kTextRows - 1);
-  SetBda(bda::kCharacterHeight, kGlyphHeight);
   LoadStandardFont();
   if (mode == kMonochromeMode) {
     // The monochrome text screen appears at B0000h.

@@ -56,7 +56,6 @@ TEST(BiosSetVideoModeTest, LeavesABlankScreenTheFontAndTheCursorAtHome) {
   EXPECT_EQ(Bda(bda::kVideoMode), 3);
   EXPECT_EQ(Bda(bda::kScreenColumns), 80);
   EXPECT_EQ(Bda(bda::kScreenRowsMinusOne), 24);
-  EXPECT_EQ(Bda(bda::kCharacterHeight), kGlyphHeight);
   const VgaAdapter& vga = TheMachine().vga;
   EXPECT_EQ(vga.sequencer[seq::kMapMask], 0x03);
   EXPECT_EQ(vga.graphics[gc::kMiscellaneous], 0x0E);

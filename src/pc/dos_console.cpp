@@ -134,14 +134,6 @@ void ConsoleGotoXY(std::uint8_t column, std::uint8_t row) {
   BiosSetCursorPosition(static_cast<std::uint8_t>(y), static_cast<std::uint8_t>(x));
 }
 
-std::uint8_t ConsoleWhereX() {
-  return static_cast<std::uint8_t>(BiosReadCursor().column - Console().windowLeft + 1);
-}
-
-std::uint8_t ConsoleWhereY() {
-  return static_cast<std::uint8_t>(BiosReadCursor().row - Console().windowTop + 1);
-}
-
 // A foreground above 15 sets the blink bit, as the system's colour constant Blink (80h) does.
 void ConsoleSetForeground(std::uint8_t colour) {
   std::uint8_t& attribute = Console().textAttribute;

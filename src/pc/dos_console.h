@@ -20,8 +20,6 @@ void ConsoleClearScreen();
 void ConsoleSetWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);
 // Relative to the window; a position outside it is ignored.
 void ConsoleGotoXY(std::uint8_t column, std::uint8_t row);
-std::uint8_t ConsoleWhereX();
-std::uint8_t ConsoleWhereY();
 void ConsoleSetForeground(std::uint8_t colour);
 void ConsoleSetBackground(std::uint8_t colour);
 std::uint8_t ConsoleTextAttribute();

@@ -128,8 +128,6 @@ TEST_F(DosConsoleTest, WindowMovesTheOriginOfPositions) {
   EXPECT_EQ(CursorPosition(), (Position{11, 5}));
   ConsoleGotoXY(20, 6);
   EXPECT_EQ(CursorPosition(), (Position{30, 10}));
-  EXPECT_EQ(ConsoleWhereX(), 20);
-  EXPECT_EQ(ConsoleWhereY(), 6);
   // Positions outside the window are ignored.
   const std::array<Position, 4> outside{{{21, 1}, {1, 7}, {0, 1}, {1, 0}}};
   for (const Position& p : outside) {
@@ -326,14 +324,6 @@ TEST_F(DosConsoleTest, BreakIsNotActedOnByDirectScreenAccess) {
   BiosSetCursorPosition(0, 0);
   BiosWriteCharacterAttribute('x', 0x07);
   EXPECT_TRUE(TheMachine().breakPending);
-}
-
-TEST_F(DosConsoleTest, RuntimeErrorIsReportedAtTheCursorAndEndsWithItsCode) {
-  ConsoleGotoXY(1, 4);
-  EXPECT_EQ(ExitCodeOf([] { EndWithRuntimeError(101, 0, 0); }), 101);
-  EXPECT_EQ(RowText(4, 1, 31), "Runtime error 101 at 0000:0000.");
-  EXPECT_EQ(CursorPosition(), (Position{1, 5}));
-  EXPECT_EQ(RuntimeErrorText(2, 0x1A2B, 0x00FF), "Runtime error 002 at 1A2B:00FF.");
 }
 
 }  // namespace

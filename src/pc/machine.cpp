@@ -21,7 +21,6 @@ void InitBiosData(Machine& m) {
   putWord(bda::kKeyboardTail, bda::kKeyboardBufferFirst);
   putWord(bda::kKeyboardBufferStart, bda::kKeyboardBufferFirst);
   putWord(bda::kKeyboardBufferLimit, bda::kKeyboardBufferEnd);
-  putWord(bda::kCrtcBasePort, kCrtcIndexPort);
 }
 
 }  // namespace
@@ -83,8 +82,5 @@ void OutWord(std::uint16_t port, std::uint16_t value) {
 }
 
 std::uint8_t InByte(std::uint16_t port) { return VgaReadPort(TheMachine().vga, port); }
-
-void DisableInterrupts() { TheMachine().interruptsEnabled = false; }
-void EnableInterrupts() { TheMachine().interruptsEnabled = true; }
 
 }  // namespace pc

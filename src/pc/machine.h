@@ -35,7 +35,6 @@ struct Machine {
   std::array<std::optional<std::uint8_t>, bda::kKeyboardSlots> slotShiftFlags{};
   std::deque<PendingKeystroke> hostKeystrokes;  // typed but not yet in the BIOS buffer
   bool breakPending = false;
-  bool interruptsEnabled = true;
   unsigned emptyPolls = 0;
   ConsoleState console;
   FontBitmap standardFont;
@@ -73,8 +72,5 @@ void WriteMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t 
 void OutByte(std::uint16_t port, std::uint8_t value);
 void OutWord(std::uint16_t port, std::uint16_t value);
 std::uint8_t InByte(std::uint16_t port);
-
-void DisableInterrupts();
-void EnableInterrupts();
 
 }  // namespace pc

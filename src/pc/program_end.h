@@ -2,10 +2,6 @@
 // as an exception, so that the front end can restore the terminal on the way out.
 #pragma once
 
-#include <cstdint>
-#include <stdexcept>
-#include <string>
-
 namespace pc {
 
 struct ProgramEnded {
@@ -13,11 +9,5 @@ struct ProgramEnded {
 };
 
 [[noreturn]] void EndProgram(int exitCode);
-
-// The run time's fatal-error report through the console at the cursor, "Runtime error 101 at
-// 0000:0000.", then the end of the program with that code as exit code.
-[[noreturn]] void EndWithRuntimeError(std::uint16_t code, std::uint16_t segment,
-                                      std::uint16_t offset);
-std::string RuntimeErrorText(std::uint16_t code, std::uint16_t segment, std::uint16_t offset);
 
 }  // namespace pc

@@ -213,14 +213,5 @@ TEST(MemoryTest, WordsAreLittleEndianAndAddressesWrapAt1MB) {
   EXPECT_EQ(ReadMemoryByte(kBiosDataSegment, 0x0000), 0x77);
 }
 
-TEST(MemoryTest, InterruptFlagFollowsDisableAndEnable) {
-  ResetMachine();
-  EXPECT_TRUE(TheMachine().interruptsEnabled);
-  DisableInterrupts();
-  EXPECT_FALSE(TheMachine().interruptsEnabled);
-  EnableInterrupts();
-  EXPECT_TRUE(TheMachine().interruptsEnabled);
-}
-
 }  // namespace
 }  // namespace pc

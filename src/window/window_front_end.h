@@ -17,8 +17,7 @@ bool DisplayAvailable(std::string& why);
 
 // Runs the program in a window titled "Brelvo v1.1: Runeloom" and returns its exit code; -1 with
 // error set when no window could be opened. The machine must have been reset. Closing the window
-// ends the program with exit code 0. After a fatal error, whose report the closing window takes
-// away, the report's line is repeated on stderr.
+// ends the program with exit code 0.
 int RunInWindow(const WindowOptions& options, std::string& error);
 
 }  // namespace window

@@ -24,7 +24,6 @@ HeadlessHost& HeadlessHost::Break() {
 // keyboard would otherwise swallow the script. Only a program that keeps waiting gets the next
 // step.
 void HeadlessHost::Idle(IdleKind kind, std::chrono::milliseconds) {
-  ++idleCalls_;
   if (kind == IdleKind::kGlance) return;
   if (script_.empty()) {
     throw HostInputExhausted(

@@ -28,7 +28,6 @@ class HeadlessHost : public Host {
   HeadlessHost& Break();
 
   std::size_t Remaining() const { return script_.size(); }
-  std::size_t IdleCalls() const { return idleCalls_; }
 
   void Idle(IdleKind kind, std::chrono::milliseconds timeout) override;
 
@@ -40,7 +39,6 @@ class HeadlessHost : public Host {
   struct BreakRequest {};
   using Step = std::variant<Keystroke, std::function<void()>, BreakRequest>;
   std::deque<Step> script_;
-  std::size_t idleCalls_ = 0;
 };
 
 }  // namespace pc
