@@ -53,10 +53,10 @@ TEST_F(LastOutputTest, BreakMarkWrittenIntoTheEditorScreen) {
   EXPECT_EQ(Lines(0, 6), (std::vector<std::string>{"^C"}));
 }
 
-TEST_F(LastOutputTest, ErrorReportWithoutLineEndAndRowsBetween) {
+TEST_F(LastOutputTest, TextWithoutLineEndAndRowsBetween) {
   Write(4, 3, "first", kPlainAttribute);
-  Write(0, 5, "Runtime error 101", kPlainAttribute);
-  EXPECT_EQ(Lines(17, 5), (std::vector<std::string>{"first", "", "Runtime error 101"}));
+  Write(0, 5, "^C at the cursor", kPlainAttribute);
+  EXPECT_EQ(Lines(17, 5), (std::vector<std::string>{"first", "", "^C at the cursor"}));
 }
 
 TEST_F(LastOutputTest, NothingWhenNothingChangedAboveTheCursor) {
