@@ -11,7 +11,7 @@ namespace {
 
 // The first screen as the user sees it; '@' stands for character 0, the scratch slot.
 // clang-format off
-constexpr std::array<std::string_view, 25> kFirstScreen{{
+constexpr auto kFirstScreen = std::to_array<std::string_view>({
     /*  1 */ " Brelvo v1.1: Runeloom                                                          ",
     /*  2 */ "╔═[ Edit ]═══════╦═[ Values ]═══╗  ╔═[ Test ]═══════╗  ╔══[ Functions ]════════╗",
     /*  3 */ "║■■              ║ 00 h   000 d ║  ║                ║  ║                       ║",
@@ -37,7 +37,7 @@ constexpr std::array<std::string_view, 25> kFirstScreen{{
     /* 23 */ "║                                                                              ║",
     /* 24 */ "║                                                                              ║",
     /* 25 */ "╚══════════════════════════════════════════════════════════════════════════════╝",
-}};
+});
 // clang-format on
 static_assert(kFirstScreen.size() == 25);
 

@@ -76,7 +76,7 @@ TEST_F(ConsoleTest, CellAddressFollowsTheRecordedMode) {
     std::uint8_t column, row;
     std::uint16_t segment, offset;
   };
-  constexpr std::array<Case, 9> kCases{{
+  constexpr auto kCases = std::to_array<Case>({
       /* 0 */ {3, 24, 1, 1, 0xB800, 0x0000},
       /* 1 */ {3, 24, 1, 2, 0xB800, 0x00A0},
       /* 2 */ {3, 24, 80, 25, 0xB800, 0x0F9E},
@@ -86,7 +86,7 @@ TEST_F(ConsoleTest, CellAddressFollowsTheRecordedMode) {
       /* 6 */ {2, 24, 3, 2, 0xB800, 0x00A4},
       /* 7 */ {3, 49, 1, 2, 0xB800, 0x00A0},  // 103h
       /* 8 */ {7, 24, 1, 2, 0xB000, 0x00A0},
-  }};
+  });
   static_assert(kCases.size() == 9);
   int index = 0;
   for (const Case& c : kCases) {
@@ -131,13 +131,13 @@ TEST_F(ConsoleTest, SetTextColorsMakesTheAttribute) {
     std::uint8_t foreground, background, attribute;
   };
   // In sequence: each starts from the attribute the one before left.
-  constexpr std::array<Case, 5> kCases{{
+  constexpr auto kCases = std::to_array<Case>({
       /* 0 */ {7, 0, 0x07},
       /* 1 */ {15, 7, 0x7F},
       /* 2 */ {20, 1, 0x94},  // above 15: colour 4, blinking
       /* 3 */ {1, 2, 0x21},   // a foreground up to 15 clears the blink bit
       /* 4 */ {0, 12, 0x40},  // the background keeps three bits
-  }};
+  });
   static_assert(kCases.size() == 5);
   for (const Case& c : kCases) {
     SetTextColors(c.foreground, c.background);

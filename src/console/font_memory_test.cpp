@@ -49,12 +49,12 @@ TEST_F(TransferGlyphTest, WritingChangesTheSixteenRowsOfTheSlotAndNothingElse) {
     std::uint8_t code, direction;
   };
   // Every direction but 1 writes into the font.
-  constexpr std::array<Case, 4> kCases{{
+  constexpr auto kCases = std::to_array<Case>({
       /* 0 */ {0x00, 0},
       /* 1 */ {0x00, 2},
       /* 2 */ {0x41, 255},
       /* 3 */ {0xFF, 0},
-  }};
+  });
   static_assert(kCases.size() == 4);
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message()
@@ -104,13 +104,13 @@ TEST_F(TransferGlyphTest, LeavesTheColourTextRegistersAndInterruptsOn) {
     std::uint16_t indexPort;
     std::uint8_t index, value;
   };
-  constexpr std::array<Register, 5> kTextValues{{
+  constexpr auto kTextValues = std::to_array<Register>({
       /* 0 */ {"Map Mask", pc::kSequencerIndexPort, pc::seq::kMapMask, 0x03},
       /* 1 */ {"Memory Mode", pc::kSequencerIndexPort, pc::seq::kMemoryMode, 0x03},
       /* 2 */ {"Read Map Select", pc::kGraphicsIndexPort, pc::gc::kReadMapSelect, 0x00},
       /* 3 */ {"Graphics Mode", pc::kGraphicsIndexPort, pc::gc::kGraphicsMode, 0x10},
       /* 4 */ {"Miscellaneous", pc::kGraphicsIndexPort, pc::gc::kMiscellaneous, 0x0E},
-  }};
+  });
   static_assert(kTextValues.size() == 5);
   for (std::uint8_t direction : {std::uint8_t{0}, kReadFromFont}) {
     SCOPED_TRACE(int{direction});

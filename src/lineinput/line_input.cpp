@@ -176,7 +176,7 @@ struct ScanAction {
 };
 
 // Every row whose scan code matches acts, in this order.
-constexpr std::array<ScanAction, 9> kScanActions{{
+constexpr auto kScanActions = std::to_array<ScanAction>({
     {kScanEscape, EndField},         // 0
     {kScanEnter, EndField},          // 1
     {kScanInsert, ToggleOverwrite},  // 2
@@ -186,7 +186,7 @@ constexpr std::array<ScanAction, 9> kScanActions{{
     {kScanRight, MoveRight},         // 6
     {kScanBackspace, DeleteLeft},    // 7
     {kScanDelete, DeleteRight},      // 8
-}};
+});
 static_assert(kScanActions.size() == 9);
 
 // A key with a character from 20h up types it and does nothing more, whatever its scan code:

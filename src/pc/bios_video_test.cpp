@@ -84,13 +84,13 @@ TEST(BiosSetVideoModeTest, ModeDecidesColumnsAndScreenSegment) {
     std::uint8_t mode, columns;
     std::uint16_t segment;
   };
-  constexpr std::array<Case, 5> kCases{{
+  constexpr auto kCases = std::to_array<Case>({
       /* 0 */ {0, 40, kColourTextSegment},
       /* 1 */ {1, 40, kColourTextSegment},
       /* 2 */ {2, 80, kColourTextSegment},
       /* 3 */ {3, 80, kColourTextSegment},
       /* 4 */ {7, 80, kMonoTextSegment},
-  }};
+  });
   static_assert(kCases.size() == 5);
   for (const Case& c : kCases) {
     SCOPED_TRACE(int{c.mode});
@@ -118,13 +118,13 @@ TEST(BiosCursorTest, ShapeDecidesVisibility) {
     std::uint8_t start, end;
     bool visible;
   };
-  constexpr std::array<Case, 5> kCases{{
+  constexpr auto kCases = std::to_array<Case>({
       /* 0 */ {0x0D, 0x0E, true},   // underline
       /* 1 */ {0x00, 0x0F, true},   // block
       /* 2 */ {0x20, 0x07, false},  // disable bit
       /* 3 */ {0x10, 0x00, false},  // start past the last scan line
       /* 4 */ {0x08, 0x04, false},  // start below end
-  }};
+  });
   static_assert(kCases.size() == 5);
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << int{c.start} << "/" << int{c.end});

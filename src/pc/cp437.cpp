@@ -270,7 +270,7 @@ constexpr std::array<Cp437Glyph, 256> kCp437 = {{
 }};
 // clang-format on
 
-static_assert(kCp437.size() == 256);
+// The header fixes the size; a row left out would stand as a zero row and fail this check.
 static_assert(
     [] {
       for (std::size_t i = 0; i < kCp437.size(); ++i) {

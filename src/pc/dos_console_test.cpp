@@ -90,7 +90,7 @@ TEST(ConsoleStartTest, KeepsTextModesAndSwitchesOthersToMode3) {
     std::uint16_t recorded;
     std::uint8_t modeAfter;
   };
-  constexpr std::array<Case, 9> kCases{{
+  constexpr auto kCases = std::to_array<Case>({
       /* 0 */ {0, 24, 0, 0},
       /* 1 */ {1, 24, 1, 1},
       /* 2 */ {2, 24, 2, 2},
@@ -100,7 +100,7 @@ TEST(ConsoleStartTest, KeepsTextModesAndSwitchesOthersToMode3) {
       /* 6 */ {0x13, 24, 3, 3},
       /* 7 */ {3, 49, 0x103, 3},  // more than 25 rows: 100h added
       /* 8 */ {1, 42, 0x101, 1},
-  }};
+  });
   static_assert(kCases.size() == 9);
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message()
@@ -140,14 +140,14 @@ TEST_F(DosConsoleTest, WindowOffTheScreenOrInsideOutIsIgnored) {
   struct Corners {
     std::uint8_t left, top, right, bottom;
   };
-  constexpr std::array<Corners, 6> kBad{{
+  constexpr auto kBad = std::to_array<Corners>({
       /* 0 */ {0, 1, 10, 10},
       /* 1 */ {1, 0, 10, 10},
       /* 2 */ {11, 1, 10, 10},
       /* 3 */ {1, 11, 10, 10},
       /* 4 */ {1, 1, 81, 10},
       /* 5 */ {1, 1, 10, 26},
-  }};
+  });
   static_assert(kBad.size() == 6);
   for (const Corners& w : kBad) {
     ConsoleSetWindow(w.left, w.top, w.right, w.bottom);
@@ -250,14 +250,14 @@ TEST_F(DosConsoleTest, ColoursMakeTheTextAttribute) {
   struct Case {
     std::uint8_t before, foreground, background, after;
   };
-  constexpr std::array<Case, 6> kCases{{
+  constexpr auto kCases = std::to_array<Case>({
       /* 0 */ {0x07, 7, 0, 0x07},
       /* 1 */ {0x07, 15, 7, 0x7F},
       /* 2 */ {0x4E, 20, 1, 0x94},  // above 15: colour 4 blinking
       /* 3 */ {0xFF, 1, 2, 0x21},   // the foreground clears the old blink bit
       /* 4 */ {0x07, 0, 9, 0x10},   // backgrounds use three bits
       /* 5 */ {0x07, 16, 0, 0x80},
-  }};
+  });
   static_assert(kCases.size() == 6);
   for (const Case& c : kCases) {
     SCOPED_TRACE(::testing::Message() << int{c.foreground} << " on " << int{c.background});

@@ -27,7 +27,7 @@ constexpr KeyModifiers kCapsShift{.shift = true, .capsLock = true};
 constexpr KeyModifiers kNum{.numLock = true};
 constexpr KeyModifiers kNumShift{.shift = true, .numLock = true};
 
-const std::array<KeyCase, 29> kKeyCases{{
+const auto kKeyCases = std::to_array<KeyCase>({
     /*  0 */ {"comma", PcKey::kComma, kPlain, 0x332C},
     /*  1 */ {"Shift+comma is <", PcKey::kComma, kShift, 0x333C},
     /*  2 */ {"period", PcKey::kPeriod, kPlain, 0x342E},
@@ -57,7 +57,7 @@ const std::array<KeyCase, 29> kKeyCases{{
     /* 26 */ {"grey Left, Num Lock on", PcKey::kLeft, kNum, 0x4B00},
     /* 27 */ {"grey Up", PcKey::kUp, kPlain, 0x4800},
     /* 28 */ {"Ctrl+1 gives nothing", PcKey::kDigit1, kCtrl, std::nullopt},
-}};
+});
 static_assert(kKeyCases.size() == 29);
 
 TEST(BiosKeyCodeTest, GivesTheCodeOfTheUsKeyboard) {
@@ -100,7 +100,7 @@ struct TypedCase {
   std::uint16_t code;
 };
 
-constexpr std::array<TypedCase, 10> kTypedCases{{
+constexpr auto kTypedCases = std::to_array<TypedCase>({
     /* 0 */ {'<', 0x333C},  // Shift+comma
     /* 1 */ {',', 0x332C},
     /* 2 */ {'+', 0x0D2B},  // Shift+equals, not the keypad
@@ -111,7 +111,7 @@ constexpr std::array<TypedCase, 10> kTypedCases{{
     /* 7 */ {'/', 0x352F},
     /* 8 */ {0x82, 0x0082},  // e acute: no key of the US keyboard carries it
     /* 9 */ {0xDB, 0x00DB},  // a block character
-}};
+});
 static_assert(kTypedCases.size() == 10);
 
 TEST(TypedCharacterCodeTest, CarriesTheScanCodeOfTheUsKey) {

@@ -11,12 +11,12 @@ struct MemoryMap {
 };
 
 // Miscellaneous register bits 2..3: where display memory appears to the processor.
-constexpr std::array<MemoryMap, 4> kMemoryMaps{{
+constexpr auto kMemoryMaps = std::to_array<MemoryMap>({
     /* 0 */ {0x00000, 0x20000},  // A0000h..BFFFFh
     /* 1 */ {0x00000, 0x10000},  // A0000h..AFFFFh
     /* 2 */ {0x10000, 0x08000},  // B0000h..B7FFFh
     /* 3 */ {0x18000, 0x08000},  // B8000h..BFFFFh
-}};
+});
 static_assert(kMemoryMaps.size() == 4);
 
 // The address within the mapped aperture, or nothing when the access is not decoded.

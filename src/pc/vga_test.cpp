@@ -54,7 +54,7 @@ TEST_F(VgaTest, MiscellaneousRegisterDecidesWhereTheMemoryAppears) {
     bool reached;
     std::uint32_t planeOffset;
   };
-  constexpr std::array<Case, 11> kCases{{
+  constexpr auto kCases = std::to_array<Case>({
       /*  0 */ {0, kFontWindow, 0x0000, true, 0x0000},    // A0000h..BFFFFh
       /*  1 */ {0, kColourWindow, 0x0010, true, 0x8010},  // 128 KB wrap onto 64 KB planes
       /*  2 */ {1, kFontWindow, 0x1234, true, 0x1234},    // A0000h..AFFFFh
@@ -66,7 +66,7 @@ TEST_F(VgaTest, MiscellaneousRegisterDecidesWhereTheMemoryAppears) {
       /*  8 */ {3, kFontWindow, 0x0000, false, 0},
       /*  9 */ {3, kMonoWindow, 0x0000, false, 0},
       /* 10 */ {3, kColourWindow, 0x7FFF, true, 0x7FFF},
-  }};
+  });
   static_assert(kCases.size() == 11);
   int index = 0;
   for (const Case& c : kCases) {

@@ -45,7 +45,7 @@ using Argb = std::uint32_t;
 struct PaletteEntry {
   std::uint8_t red, green, blue;
 };
-inline constexpr std::array<PaletteEntry, 16> kTextPalette{{
+inline constexpr auto kTextPalette = std::to_array<PaletteEntry>({
     /*  0 black         */ {0x00, 0x00, 0x00},
     /*  1 blue          */ {0x00, 0x00, 0xAA},
     /*  2 green         */ {0x00, 0xAA, 0x00},
@@ -62,7 +62,7 @@ inline constexpr std::array<PaletteEntry, 16> kTextPalette{{
     /* 13 light magenta */ {0xFF, 0x55, 0xFF},
     /* 14 yellow        */ {0xFF, 0xFF, 0x55},
     /* 15 white         */ {0xFF, 0xFF, 0xFF},
-}};
+});
 static_assert(kTextPalette.size() == 16);
 
 constexpr Argb ArgbOf(const PaletteEntry& colour) {

@@ -18,7 +18,7 @@ constexpr int kCellScanLines = 16;
 
 // Row i: the ANSI colour of VGA colour i. The adapter's order puts blue in bit 0 and red in
 // bit 2; ANSI puts red in bit 0 and blue in bit 2.
-constexpr std::array<int, kBaseColours> kAnsiOfVga{{
+constexpr auto kAnsiOfVga = std::to_array<int>({
     /* 0 black      */ 0,
     /* 1 blue       */ 4,
     /* 2 green      */ 2,
@@ -27,7 +27,7 @@ constexpr std::array<int, kBaseColours> kAnsiOfVga{{
     /* 5 magenta    */ 5,
     /* 6 brown      */ 3,
     /* 7 light grey */ 7,
-}};
+});
 static_assert(kAnsiOfVga.size() == kBaseColours);
 
 // DECSCUSR: 1 blinking block, 3 blinking underline.

@@ -29,7 +29,7 @@ TEST(CellStyle, AttributesAtEachDepth) {
     CellStyle expected;
   };
   // {foreground, background, bold, blink, reverse}
-  constexpr std::array<Case, 9> kCases{{
+  constexpr auto kCases = std::to_array<Case>({
       /* 0 white on light grey */ {0x7F, ColourDepth::kSixteen, {15, 7, false, false, false}},
       /* 1 blue on black       */ {0x01, ColourDepth::kSixteen, {4, 0, false, false, false}},
       /* 2 yellow on red       */ {0x4E, ColourDepth::kSixteen, {11, 1, false, false, false}},
@@ -39,7 +39,7 @@ TEST(CellStyle, AttributesAtEachDepth) {
       /* 6 blinking, 8 colours */ {0xCC, ColourDepth::kEight, {1, 1, true, true, false}},
       /* 7 no colours, lit bg  */ {0x70, ColourDepth::kNone, {0, 0, false, false, true}},
       /* 8 no colours, bright  */ {0x0F, ColourDepth::kNone, {0, 0, true, false, false}},
-  }};
+  });
   static_assert(kCases.size() == 9);
   for (const Case& c : kCases) EXPECT_EQ(StyleOf(c.attribute, c.depth), c.expected) << +c.attribute;
 }

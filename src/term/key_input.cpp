@@ -31,7 +31,7 @@ struct ControlRow {
 
 // Row i: the key that types control character i on a PC keyboard. Backspace, Tab, Enter and
 // Esc type theirs without Ctrl; Ctrl+J gives line feed, as the BIOS reports it.
-constexpr std::array<ControlRow, 0x20> kControls{{
+constexpr auto kControls = std::to_array<ControlRow>({
     /* 00 */ {PcKey::kDigit2, kCtrl},    /* 01 */ {PcKey::kA, kCtrl},
     /* 02 */ {PcKey::kB, kCtrl},         /* 03 */ {PcKey::kC, kCtrl},
     /* 04 */ {PcKey::kD, kCtrl},         /* 05 */ {PcKey::kE, kCtrl},
@@ -48,7 +48,7 @@ constexpr std::array<ControlRow, 0x20> kControls{{
     /* 1A */ {PcKey::kZ, kCtrl},         /* 1B */ {PcKey::kEscape, kNone},
     /* 1C */ {PcKey::kBackslash, kCtrl}, /* 1D */ {PcKey::kRightBracket, kCtrl},
     /* 1E */ {PcKey::kDigit6, kCtrl},    /* 1F */ {PcKey::kMinus, kCtrl},
-}};
+});
 static_assert(kControls.size() == 0x20);
 
 // The printable characters, found among the keys of the main block by the characters the BIOS
@@ -76,7 +76,7 @@ struct NamedKey {
 };
 
 // Row i: a key ncurses reports by a fixed name.
-constexpr std::array<NamedKey, 28> kNamedKeys{{
+constexpr auto kNamedKeys = std::to_array<NamedKey>({
     /*  0 */ {"KEY_UP", PcKey::kUp, kNone},
     /*  1 */ {"KEY_DOWN", PcKey::kDown, kNone},
     /*  2 */ {"KEY_LEFT", PcKey::kLeft, kNone},
@@ -106,7 +106,7 @@ constexpr std::array<NamedKey, 28> kNamedKeys{{
     /* 25 */ {"KEY_B2", PcKey::kKeypad5, kNone},
     /* 26 */ {"KEY_C1", PcKey::kKeypad1, kNone},
     /* 27 */ {"KEY_C3", PcKey::kKeypad3, kNone},
-}};
+});
 static_assert(kNamedKeys.size() == 28);
 
 struct ExtendedKey {
@@ -116,7 +116,7 @@ struct ExtendedKey {
 
 // Row i: the base of terminfo's extended names for modified keys (kLFT5 is Ctrl+Left); the
 // base alone stands for the key with Shift.
-constexpr std::array<ExtendedKey, 10> kExtendedKeys{{
+constexpr auto kExtendedKeys = std::to_array<ExtendedKey>({
     /* 0 */ {"kUP", PcKey::kUp},
     /* 1 */ {"kDN", PcKey::kDown},
     /* 2 */ {"kLFT", PcKey::kLeft},
@@ -127,19 +127,19 @@ constexpr std::array<ExtendedKey, 10> kExtendedKeys{{
     /* 7 */ {"kDC", PcKey::kDelete},
     /* 8 */ {"kPRV", PcKey::kPageUp},
     /* 9 */ {"kNXT", PcKey::kPageDown},
-}};
+});
 static_assert(kExtendedKeys.size() == 10);
 
 constexpr int kFunctionKeysPerGroup = 12;
 // Group i of xterm's function key numbers (F1..F12, F13..F24, ...): the modifiers it adds.
-constexpr std::array<pc::KeyModifiers, 6> kFunctionKeyGroups{{
+constexpr auto kFunctionKeyGroups = std::to_array<pc::KeyModifiers>({
     /* 0 F1..F12  */ kNone,
     /* 1 F13..F24 */ kShift,
     /* 2 F25..F36 */ kCtrl,
     /* 3 F37..F48 */ kCtrlShift,
     /* 4 F49..F60 */ kAlt,
     /* 5 F61..F72 */ kAltShift,
-}};
+});
 static_assert(kFunctionKeyGroups.size() == 6);
 
 // Row i: the PC key of function key i + 1.
@@ -201,7 +201,7 @@ struct SequenceKey {
 constexpr std::string_view kCsi = "\x1b[";
 
 // Row i: one key as xterm sends it. Modified, each becomes CSI parameter ";" modifier final.
-constexpr std::array<SequenceKey, 22> kSequenceKeys{{
+constexpr auto kSequenceKeys = std::to_array<SequenceKey>({
     /*  0 */ {"\x1b[A", "1", 'A', PcKey::kUp},
     /*  1 */ {"\x1b[B", "1", 'B', PcKey::kDown},
     /*  2 */ {"\x1b[C", "1", 'C', PcKey::kRight},
@@ -224,7 +224,7 @@ constexpr std::array<SequenceKey, 22> kSequenceKeys{{
     /* 19 */ {"\x1b[21~", "21", '~', PcKey::kF10},
     /* 20 */ {"\x1b[23~", "23", '~', PcKey::kF11},
     /* 21 */ {"\x1b[24~", "24", '~', PcKey::kF12},
-}};
+});
 static_assert(kSequenceKeys.size() == 22);
 
 struct PlainSequence {
@@ -234,7 +234,7 @@ struct PlainSequence {
 
 // Row i: other unmodified forms in common use: cursor keys in application mode, Home and End
 // of the VT220 and rxvt layouts, F1..F4 of the VT100-style CSI numbering.
-constexpr std::array<PlainSequence, 14> kOtherPlainSequences{{
+constexpr auto kOtherPlainSequences = std::to_array<PlainSequence>({
     /*  0 */ {"\x1bOA", PcKey::kUp},
     /*  1 */ {"\x1bOB", PcKey::kDown},
     /*  2 */ {"\x1bOC", PcKey::kRight},
@@ -249,7 +249,7 @@ constexpr std::array<PlainSequence, 14> kOtherPlainSequences{{
     /* 11 */ {"\x1b[12~", PcKey::kF2},
     /* 12 */ {"\x1b[13~", PcKey::kF3},
     /* 13 */ {"\x1b[14~", PcKey::kF4},
-}};
+});
 static_assert(kOtherPlainSequences.size() == 14);
 
 KeyInput KeystrokeInput(PcKey key, const pc::KeyModifiers& modifiers) {

@@ -19,7 +19,7 @@ struct ScancodeKey {
 
 // Every key of the US PC keyboard by its position. The key right of the apostrophe on ISO
 // keyboards (SDL's "non-US hash") sits where the US backslash key is wired, scan code 2Bh.
-constexpr std::array<ScancodeKey, 91> kScancodeKeys{{
+constexpr auto kScancodeKeys = std::to_array<ScancodeKey>({
     /*  0 */ {SDL_SCANCODE_ESCAPE, PcKey::kEscape},
     /*  1 */ {SDL_SCANCODE_1, PcKey::kDigit1},
     /*  2 */ {SDL_SCANCODE_2, PcKey::kDigit2},
@@ -111,7 +111,7 @@ constexpr std::array<ScancodeKey, 91> kScancodeKeys{{
     /* 88 */ {SDL_SCANCODE_DELETE, PcKey::kDelete},
     /* 89 */ {SDL_SCANCODE_KP_ENTER, PcKey::kKeypadEnter},
     /* 90 */ {SDL_SCANCODE_KP_DIVIDE, PcKey::kKeypadSlash},
-}};
+});
 static_assert(kScancodeKeys.size() == static_cast<std::size_t>(PcKey::kCount) + 1,
               "every PC key once, the backslash key at both of its positions");
 
@@ -132,7 +132,7 @@ struct KeypadDigit {
 };
 
 // The keypad keys that Alt + keypad entry reads as digits, whatever Num Lock is.
-constexpr std::array<KeypadDigit, 10> kKeypadDigits{{
+constexpr auto kKeypadDigits = std::to_array<KeypadDigit>({
     /* 0 */ {PcKey::kKeypad0, 0},
     /* 1 */ {PcKey::kKeypad1, 1},
     /* 2 */ {PcKey::kKeypad2, 2},
@@ -143,7 +143,7 @@ constexpr std::array<KeypadDigit, 10> kKeypadDigits{{
     /* 7 */ {PcKey::kKeypad7, 7},
     /* 8 */ {PcKey::kKeypad8, 8},
     /* 9 */ {PcKey::kKeypad9, 9},
-}};
+});
 static_assert(kKeypadDigits.size() == 10);
 
 constexpr int kDecimalBase = 10;
