@@ -164,12 +164,15 @@ expect_restored() {
 # discarding the keys typed before.
 wait_until_ready() { wait_until "the editor's first screen" screen_has "Active char: 01 h   001 d"; }
 
-# The values panel's text of pixel row $1, columns 19 to 32.
+# The values panel's text of pixel row $1, columns 19 to 32: layout::kRowValuesLeft..Right
+# (src/editor/screen_layout.h) and a blank either side, on screen row layout::kFirstRowValuesRow
+# for pixel row 1.
 values_row() {
   local line
   line=$(screen_row $(($1 + 2)))
   printf '%s' "${line:18:14}"
 }
+# Row 17: layout::kActiveCodeRow.
 active_char() { screen_row 17 | sed 's/.*Active char: //'; }
 shows_active() { [ "$(active_char)" = "$1" ]; }
 expect_active() { wait_until "active character $1" shows_active "$1"; }
@@ -272,6 +275,7 @@ echo "ok: \">\" \".\" \"<\" \",\" step by 10 and 1 and load the glyph"
 # replaces the default, é is code page 437's 82h, a character it lacks is dropped.
 keys F2
 wait_until "the comment prompt" screen_has "Message: Char #55"
+# The cursor's 0-based row 17 is layout::kPromptRow; $1 the 0-based column.
 prompt_cursor() { [ "$(cursor)" = "1 $1 17" ]; }
 wait_until "the cursor after the default comment" prompt_cursor 52
 text 'Né 日!'

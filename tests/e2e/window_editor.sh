@@ -80,6 +80,7 @@ cell_shows() {
 
 # The editor is ready for keys once a frame shows the active character's value, which it draws
 # after discarding the keys typed before (the window only draws while the program polls).
+# Column 49, row 17: layout::kActiveCodeLeft, layout::kActiveCodeRow (src/editor/screen_layout.h).
 wait_until_ready() { wait_until "the editor's first screen" cell_shows 49 17 "$kLightGrey"; }
 
 # Whether the cell's background, seen in its top-left pixel (blank in every glyph of the
@@ -90,6 +91,7 @@ cell_background_is() {
 
 # The comment prompt is there, preselected in black on light grey, after its own flush. A
 # comment left from an earlier prompt shows light grey on black, so the background tells.
+# Column 45, row 18: layout::kPromptColumn, layout::kPromptRow.
 wait_for_prompt() { wait_until "the comment prompt" cell_background_is 45 18 "$kLightGrey"; }
 
 start_session
@@ -122,7 +124,8 @@ expected+=$'}{*Hi \x82!}\r\n'
 saved() { [ -f "$work/run/brelv.out" ] && [ "$(od -An -c "$work/run/brelv.out")" = "$(printf '%s' "$expected" | od -An -c)" ]; }
 wait_until "brelv.out with the record" saved
 
-# Every pixel of the 32 preview cells: the glyph's dot, or background, in the group's colours.
+# Every pixel of the 32 preview cells (kPreviewCells in src/editor/screen_layout.cpp): the
+# glyph's dot, or background, in the group's colours.
 check_preview() {
   shoot
   cell_pixels 39 4 50 8 | awk -v rows="${rows[*]}" -v scale="$scale" \
