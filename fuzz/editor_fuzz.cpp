@@ -94,7 +94,7 @@ constexpr std::uint8_t kCursorMark = 0xFE, kBlank = 0x20;
 using colour::kBlack, colour::kLightGrey, colour::kWhite;
 constexpr std::uint8_t kBoxBottomLeft = 0xC8, kBoxHorizontal = 0xCD, kBoxBottomRight = 0xBC;
 constexpr std::size_t kMaxCommentLength = 20;
-constexpr int kRecordValueCount = 16;
+constexpr int kRecordValueCount = pc::kGlyphHeight;
 constexpr unsigned kMaxByteValue = 255;
 
 // What the fuzz input asked for at one key and what the run should be in afterwards.

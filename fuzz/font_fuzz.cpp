@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::size_t kGlyphBytes = 16;
+constexpr std::size_t kGlyphBytes = pc::kGlyphHeight;
 constexpr std::size_t kGlyphsKept = 256;
 constexpr std::size_t kRawSize = kGlyphBytes * kGlyphsKept;
 constexpr std::size_t kPsf1Header = 4, kPsf2Header = 32;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "pc/glyph.h"
+
 namespace terminal {
 namespace {
 
@@ -14,7 +16,7 @@ constexpr int kBackgroundShift = 4;
 constexpr std::uint8_t kBackgroundMask = 0x07;
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr int kVgaBlack = 0;
-constexpr int kCellScanLines = 16;
+constexpr int kCellScanLines = pc::kGlyphHeight;  // a character row in mode 3
 
 // Row i: the ANSI colour of VGA colour i. The adapter's order puts blue in bit 0 and red in
 // bit 2; ANSI puts red in bit 0 and blue in bit 2.
