@@ -15,14 +15,9 @@ std::string ValueLineOf(int row) {
                           layout::kRowValuesRight);
 }
 
-// The left or right cell of a pixel's position in the grid, 1-based.
-pc::DisplayCell GridCell(int column, int row, int half) {
-  return EditorTest::Cell(layout::kGridLeft + 2 * (column - 1) + half, layout::kGridTop + row - 1);
-}
-
 bool MarkAt(int column, int row) {  // pixel position, 1-based
-  const auto left = GridCell(column, row, 0);
-  const auto right = GridCell(column, row, 1);
+  const auto left = EditorTest::GridCell(column, row, 0);
+  const auto right = EditorTest::GridCell(column, row, 1);
   return left.character == 0xFE && right.character == 0xFE &&
          (left.attribute & 0x0F) == colour::kWhite && (right.attribute & 0x0F) == colour::kWhite;
 }
@@ -35,8 +30,8 @@ int MarkCount() {
 }
 
 bool PixelShownLit(int column, int row) {
-  const auto left = GridCell(column, row, 0);
-  const auto right = GridCell(column, row, 1);
+  const auto left = EditorTest::GridCell(column, row, 0);
+  const auto right = EditorTest::GridCell(column, row, 1);
   EXPECT_EQ(left.attribute & 0xF0, right.attribute & 0xF0);
   return (left.attribute >> 4) == colour::kLightGrey;
 }

@@ -95,6 +95,11 @@ class EditorTest : public ::testing::Test {
     return pc::ReadDisplayCell(column - 1, row - 1);
   }
 
+  // The left (half 0) or right (half 1) cell of a pixel of the edit grid, 1-based.
+  static pc::DisplayCell GridCell(int column, int row, int half = 0) {
+    return Cell(layout::kGridLeft + 2 * (column - 1) + half, layout::kGridTop + row - 1);
+  }
+
   // The characters of columns first..last of a row, as code page 437 bytes.
   static std::string Text(int row, int first = 1, int last = 80) {
     std::string text;

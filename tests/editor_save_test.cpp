@@ -94,7 +94,7 @@ TEST_F(EditorTest, SaveLeavesTheEditorStateAsItWas) {
     EXPECT_EQ(ActiveCode, 2);
     EXPECT_EQ(GlyphRows[0], 0x40);
     EXPECT_EQ(Slot(0), slotBefore);
-    EXPECT_EQ(Cell(4, 4).character, 0xFE);
+    EXPECT_EQ(GridCell(2, 2).character, 0xFE);
   });
   host.Type(key::kDown);  // the loop goes on as usual
   Expect([] { EXPECT_EQ(CursorRow, 3); });

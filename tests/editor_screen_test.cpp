@@ -56,9 +56,10 @@ std::string ScreenBytes(std::string_view utf8) {
 }
 
 std::uint8_t ExpectedAttribute(int column, int row) {
-  if (row == 1) return 0x7F;                                              // title bar
+  if (row == layout::kTitleRow) return 0x7F;                              // title bar
   if (row >= 4 && row <= 8 && column >= 39 && column <= 43) return 0x70;  // left preview
-  if (row == 3 && (column == 2 || column == 3)) return 0x0F;              // grid cursor mark
+  if (row == layout::kGridTop && (column == layout::kGridLeft || column == layout::kGridLeft + 1))
+    return 0x0F;  // grid cursor mark
   return 0x07;
 }
 
