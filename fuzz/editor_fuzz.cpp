@@ -93,7 +93,7 @@ constexpr std::uint8_t kTitleAttribute = 0x7F;
 constexpr std::uint8_t kCursorMark = 0xFE, kBlank = 0x20;
 using colour::kBlack, colour::kLightGrey, colour::kWhite;
 constexpr std::uint8_t kBoxBottomLeft = 0xC8, kBoxHorizontal = 0xCD, kBoxBottomRight = 0xBC;
-constexpr std::size_t kMaxCommentLength = 20;
+constexpr std::size_t kMaxCommentLength = kPromptWidth;  // the field holds no more
 constexpr int kRecordValueCount = pc::kGlyphHeight;
 constexpr unsigned kMaxByteValue = 255;
 
@@ -322,7 +322,8 @@ class Checker {
         const pc::DisplayCell expected{cursor ? kCursorMark : kBlank,
                                        static_cast<std::uint8_t>((lit ? kLightGrey : kBlack) << 4 |
                                                                  (cursor ? kWhite : kLightGrey))};
-        for (const int screenColumn : {2 * column, 2 * column + 1}) {
+        const int left = kGridLeft + 2 * (column - 1);
+        for (const int screenColumn : {left, left + 1}) {
           if (Cell(screenColumn, row + kGridTop - 1) != expected) {
             FailAt("grid cell differs from the glyph and cursor",
                    std::to_string(column) + "," + std::to_string(row));
