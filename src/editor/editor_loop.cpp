@@ -47,9 +47,9 @@ constexpr std::uint32_t kRandomMultiplier = 0x08088405;
 void WriteScratchSlot() { TransferGlyph(kScratchCode, GlyphRows, kToFont); }
 void LoadActiveGlyph() { TransferGlyph(ActiveCode, GlyphRows, kFromFont); }
 
-// After a command that replaces rows of the glyph: the scratch slot first, so the preview cells
-// show the new glyph before the 16 value lines and the grid are repainted. Space, which flips
-// one pixel, repaints that pixel and the values first and writes the slot last (FlipPixel).
+// After a command that replaces rows of the glyph: the scratch slot, then the 16 value lines,
+// then the grid, the order the commands have always had. The user sees all three change at once:
+// front ends draw only while the program waits for a key. (Space keeps its own order: FlipPixel.)
 void ShowChangedGlyph() {
   WriteScratchSlot();
   ShowRowValues();

@@ -17,7 +17,7 @@ constexpr std::uint8_t kPreselectedAttribute = 0x70;
 constexpr std::uint8_t kFirstPrintable = 0x20;
 // Never taken into the text, preselected or not (a preselected field is still emptied first,
 // as by any printable key): the text becomes a comment saved between "{*" and "}" in a record
-// line, where a "}" would end it early and a ";" must never stand.
+// line, where a "}" would end it early, and no record line ever holds a ";".
 constexpr std::uint8_t kSemicolon = ';';
 constexpr std::uint8_t kRightBrace = '}';
 // WriteAt writes straight into the cells from column - 100 on, in the current text attribute.
