@@ -3,8 +3,11 @@
 # missing; otherwise it names the packages and stops.
 #
 #   scripts/ensure-packages.sh run    building and running the program
-#   scripts/ensure-packages.sh test   that, and everything the tests, fuzzing and packaging use
+#   scripts/ensure-packages.sh web    building the web page (scripts/build-web.sh)
+#   scripts/ensure-packages.sh test   all of that, and everything the tests, fuzzing, packaging
+#                                     and the web page's test use, with its node modules
 set -euo pipefail
+cd "$(dirname "$0")/.."
 
 run_packages=(
   cmake ninja-build g++ pkg-config
@@ -15,13 +18,19 @@ test_packages=(
   tmux xvfb xdotool imagemagick x11-utils
   clang-format clang libclang-rt-14-dev valgrind
   man-db desktop-file-utils dpkg-dev file
+  chromium
 )
+web_packages=(cmake ninja-build emscripten python3)
+# node and npm may come from elsewhere than Debian (whose nodejs then conflicts with them).
+command -v node >/dev/null || test_packages+=(nodejs)
+command -v npm >/dev/null || test_packages+=(npm)
 
 case "${1:-}" in
   run) packages=("${run_packages[@]}") ;;
-  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${web_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}" "${web_packages[@]}") ;;
   *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|web|test" >&2
     exit 2
     ;;
 esac
@@ -33,7 +42,16 @@ for package in "${packages[@]}"; do
   fi
 done
 
+# The web page's test drives Chromium with puppeteer-core, pinned in tests/web/package-lock.json.
+install_node_modules() {
+  if [ "$1" = test ] && [ ! -d tests/web/node_modules/puppeteer-core ]; then
+    echo "Installing the web test's node modules (npm ci in tests/web)"
+    (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  install_node_modules "$1"
   exit 0
 fi
 
@@ -42,6 +60,7 @@ if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -qq
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  install_node_modules "$1"
 else
   echo "Missing Debian packages: ${missing[*]}" >&2
   echo "Install them with: sudo apt-get install ${missing[*]}" >&2

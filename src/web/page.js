@@ -1,0 +1,300 @@
+// The page around the program (prepended to the compiled program's script): the canvas and its
+// scale, the key events, brelv.out in the browser's storage with its view and buttons, the font
+// chooser, and the start button after the program's end. The C++ side (web_host.cpp,
+// web_main.cpp) calls in through Module.runeloom.
+"use strict";
+
+(function () {
+  const kScreenWidth = 720;
+  const kScreenHeight = 400;
+  const kDataDirectory = "/brelvo"; // the program's working directory, kept in IndexedDB
+  const kLogName = "brelv.out";
+  // The bits of a key event's flags, as web_host.cpp reads them.
+  const KeyFlags = { down: 1, shift: 2, ctrl: 4, alt: 8, capsLock: 16, numLock: 32, blur: 64 };
+  const kModifierCodes = new Set([
+    "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight",
+    "MetaLeft", "MetaRight", "CapsLock", "NumLock",
+  ]);
+
+  const $ = (id) => document.getElementById(id);
+  const canvas = $("screen");
+  const context = canvas.getContext("2d", { alpha: false });
+  const image = context.createImageData(kScreenWidth, kScreenHeight);
+  const imageWords = new Uint32Array(image.data.buffer);
+
+  const keyEvents = [];
+  let wake = null; // resolves the program's current wait
+  let restart = false;
+  let chosenFont = null; // Uint8Array; empty: the standard font
+  let chosenFontName = "";
+  let logStamp = ""; // size and time of brelv.out as last shown
+  let syncing = false;
+  let syncAgain = false;
+
+  const state = {
+    frames: 0,
+    runFrames: 0, // frames since the program last started
+    firstFrame: null, // the first frame's pixels (RGBA), as drawn
+    firstFrameAt: null, // ms from navigation start to the first frame on screen
+    running: false,
+    exitCode: null,
+    logText: "",
+    syncs: 0, // completed writes to the browser's storage
+    syncPending: false,
+    ready: false,
+  };
+  window.runeloom = state;
+
+  function wakeProgram() {
+    if (wake) {
+      const resolve = wake;
+      wake = null;
+      resolve(0);
+    }
+  }
+
+  // The scale: the largest whole number of device pixels per screen pixel that fits.
+  function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const box = $("screen-box");
+    const availableWidth = box.clientWidth;
+    const availableHeight = window.innerHeight - box.getBoundingClientRect().top - 16;
+    const scale = Math.max(1, Math.floor(Math.min(availableWidth * ratio / kScreenWidth,
+                                                  availableHeight * ratio / kScreenHeight)));
+    canvas.style.width = kScreenWidth * scale / ratio + "px";
+    canvas.style.height = kScreenHeight * scale / ratio + "px";
+  }
+
+  function flagsOf(event, down) {
+    let flags = down ? KeyFlags.down : 0;
+    if (event.shiftKey) flags |= KeyFlags.shift;
+    if (event.ctrlKey) flags |= KeyFlags.ctrl;
+    if (event.altKey) flags |= KeyFlags.alt;
+    if (event.getModifierState && event.getModifierState("CapsLock")) flags |= KeyFlags.capsLock;
+    if (event.getModifierState && event.getModifierState("NumLock")) flags |= KeyFlags.numLock;
+    return flags;
+  }
+
+  function onKey(event, down) {
+    if (event.isComposing) return;
+    // While the screen has the keyboard, the browser's own uses of the keys (F1 help, F3 find,
+    // F5 reload, F6 address bar, Esc, Ctrl+C copy, Space scroll) give way to the program's.
+    if (!kModifierCodes.has(event.code)) event.preventDefault();
+    if (!state.running) return;
+    keyEvents.push({ flags: flagsOf(event, down), code: event.code, key: event.key });
+    wakeProgram();
+  }
+
+  function showLog() {
+    let text = "";
+    try {
+      text = new TextDecoder("latin1").decode(FS.readFile(kLogName));
+    } catch (e) {
+      text = "";
+    }
+    state.logText = text;
+    $("log").textContent = text === "" ? "(no records yet)" : text;
+    $("log").scrollTop = $("log").scrollHeight;
+  }
+
+  function logStampNow() {
+    try {
+      const stat = FS.stat(kLogName);
+      return stat.size + "@" + stat.mtime.getTime();
+    } catch (e) {
+      return "";
+    }
+  }
+
+  // Writes the directory to IndexedDB; one write at a time, another after it when asked for.
+  function persist() {
+    state.syncPending = true;
+    if (syncing) {
+      syncAgain = true;
+      return;
+    }
+    syncing = true;
+    FS.syncfs(false, (error) => {
+      syncing = false;
+      if (error) $("status").textContent = "brelv.out could not be stored in the browser.";
+      if (syncAgain) {
+        syncAgain = false;
+        persist();
+        return;
+      }
+      state.syncs++;
+      state.syncPending = false;
+    });
+  }
+
+  // A save shows as a change of the file's size or time; the program waits for a key after each.
+  function noticeSaves() {
+    const stamp = logStampNow();
+    if (stamp === logStamp) return;
+    logStamp = stamp;
+    showLog();
+    persist();
+  }
+
+  function download(name, bytes, type) {
+    const url = URL.createObjectURL(new Blob([bytes], { type: type }));
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  function readLogBytes() {
+    try {
+      return FS.readFile(kLogName);
+    } catch (e) {
+      return new Uint8Array(0);
+    }
+  }
+
+  function requestRestart() {
+    restart = true;
+    wakeProgram();
+  }
+
+  function wireButtons() {
+    $("download").addEventListener("click", () => download(kLogName, readLogBytes(), "text/plain"));
+    $("clear").addEventListener("click", () => {
+      if (!confirm("Delete every record in brelv.out?")) return;
+      try {
+        FS.unlink(kLogName);
+      } catch (e) {
+        // already gone
+      }
+      noticeSaves();
+      canvas.focus();
+    });
+    $("upload").addEventListener("change", async (event) => {
+      const file = event.target.files[0];
+      event.target.value = "";
+      if (!file) return;
+      if (state.logText !== "" && !confirm("Replace the records in brelv.out with " + file.name + "?"))
+        return;
+      FS.writeFile(kLogName, new Uint8Array(await file.arrayBuffer()));
+      noticeSaves();
+      canvas.focus();
+    });
+    $("font").addEventListener("change", async (event) => {
+      const file = event.target.files[0];
+      event.target.value = "";
+      if (!file) return;
+      chosenFont = new Uint8Array(await file.arrayBuffer());
+      chosenFontName = file.name;
+      requestRestart();
+      canvas.focus();
+    });
+    $("standard-font").addEventListener("click", () => {
+      chosenFont = new Uint8Array(0);
+      chosenFontName = "the standard font";
+      requestRestart();
+      canvas.focus();
+    });
+    $("start-again").addEventListener("click", () => {
+      requestRestart();
+      canvas.focus();
+    });
+  }
+
+  canvas.addEventListener("keydown", (event) => onKey(event, true));
+  canvas.addEventListener("keyup", (event) => onKey(event, false));
+  canvas.addEventListener("blur", () => {
+    keyEvents.push({ flags: KeyFlags.blur, code: "", key: "" });
+    wakeProgram();
+  });
+  canvas.addEventListener("mousedown", () => canvas.focus());
+  window.addEventListener("resize", fitCanvas);
+  wireButtons();
+  fitCanvas();
+  canvas.focus();
+
+  // What the program calls.
+  Module.runeloom = {
+    takeKeyEvent(codePointer, codeSize, keyPointer, keySize) {
+      const event = keyEvents.shift();
+      if (!event) return -1;
+      stringToUTF8(event.code, codePointer, codeSize);
+      stringToUTF8(event.key, keyPointer, keySize);
+      return event.flags;
+    },
+    restartRequested() {
+      return restart;
+    },
+    waitForInput(milliseconds) {
+      noticeSaves();
+      if (keyEvents.length > 0 || restart) return Promise.resolve(0);
+      return new Promise((resolve) => {
+        wake = resolve;
+        if (milliseconds >= 0) setTimeout(wakeProgram, milliseconds);
+      });
+    },
+    present(pointer, width, height) {
+      const source = HEAPU32.subarray(pointer >> 2, (pointer >> 2) + width * height);
+      for (let i = 0; i < source.length; i++) {
+        const argb = source[i];
+        // 0xAARRGGBB to the canvas's bytes R, G, B, A: swap red and blue.
+        imageWords[i] = (argb & 0xff00ff00) | ((argb >>> 16) & 0xff) | ((argb & 0xff) << 16);
+      }
+      context.putImageData(image, 0, 0);
+      state.frames++;
+      state.runFrames++;
+      if (!state.firstFrame) {
+        state.firstFrame = new Uint8Array(image.data);
+        requestAnimationFrame(() => {
+          state.firstFrameAt = performance.now();
+        });
+      }
+    },
+    fontSize() {
+      return chosenFont ? chosenFont.length : -1;
+    },
+    takeFont(pointer) {
+      HEAPU8.set(chosenFont, pointer);
+    },
+    fontResult(error) {
+      $("font-status").textContent =
+        error === "" ? "In use: " + chosenFontName + "." : error.replace("the chosen font", chosenFontName);
+      chosenFont = null;
+    },
+    programStarted() {
+      restart = false;
+      keyEvents.length = 0;
+      state.running = true;
+      state.runFrames = 0;
+      state.exitCode = null;
+      $("ended").hidden = true;
+    },
+    programEnded(exitCode) {
+      state.running = false;
+      state.exitCode = exitCode;
+      $("exit-code").textContent = String(exitCode);
+      $("ended").hidden = false;
+    },
+  };
+
+  // brelv.out lives in a directory kept in IndexedDB: read it back before the program starts.
+  Module.preRun = [
+    function () {
+      FS.mkdir(kDataDirectory);
+      FS.mount(IDBFS, {}, kDataDirectory);
+      addRunDependency("brelvo-storage");
+      FS.syncfs(true, (error) => {
+        if (error) $("status").textContent = "The browser's storage cannot be read; records stay in this tab.";
+        FS.chdir(kDataDirectory);
+        logStamp = logStampNow();
+        showLog();
+        state.ready = true;
+        removeRunDependency("brelvo-storage");
+      });
+    },
+  ];
+  Module.print = (text) => console.log(text);
+  Module.printErr = (text) => console.warn(text);
+})();

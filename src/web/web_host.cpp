@@ -1,0 +1,140 @@
+#include "web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <array>
+
+#include "web/web_keyboard.h"
+
+namespace web {
+namespace {
+
+constexpr int kKeyFieldSize = 32;  // longer codes and keys than any the table knows
+constexpr int kNoEvent = -1;
+// The bits of an event's flags, as the page packs them (see page.js, KeyFlags).
+constexpr int kFlagDown = 1 << 0;
+constexpr int kFlagShift = 1 << 1;
+constexpr int kFlagCtrl = 1 << 2;
+constexpr int kFlagAlt = 1 << 3;
+constexpr int kFlagCapsLock = 1 << 4;
+constexpr int kFlagNumLock = 1 << 5;
+constexpr int kFlagBlur = 1 << 6;  // the canvas lost the keyboard
+constexpr int kSleepForever = -1;
+
+// The bridge to the page (src/web/page.js); everything the browser does happens there.
+// clang-format off
+EM_JS(int, web_take_key_event, (char* code, int codeSize, char* key, int keySize), {
+  return Module.runeloom.takeKeyEvent(code, codeSize, key, keySize);
+});
+EM_JS(int, web_restart_requested, (), { return Module.runeloom.restartRequested() ? 1 : 0; });
+EM_JS(void, web_present, (const void* pixels, int width, int height), {
+  Module.runeloom.present(pixels, width, height);
+});
+EM_ASYNC_JS(int, web_wait, (int milliseconds), {
+  return await Module.runeloom.waitForInput(milliseconds);
+});
+// clang-format on
+
+pc::KeyModifiers ModifiersOf(int flags) {
+  return {.shift = (flags & kFlagShift) != 0,
+          .ctrl = (flags & kFlagCtrl) != 0,
+          .alt = (flags & kFlagAlt) != 0,
+          .capsLock = (flags & kFlagCapsLock) != 0,
+          .numLock = (flags & kFlagNumLock) != 0};
+}
+
+void CheckRestart() {
+  if (web_restart_requested()) throw RestartRequested{};
+}
+
+}  // namespace
+
+WebHost::WebHost() : pixels_(render::kScreenPixels) {}
+
+void WebHost::Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  CheckRestart();
+  // The browser shows the canvas only while the program waits, so a glance draws nothing.
+  if (DeliverEvents() || kind == pc::IdleKind::kGlance) return;
+  for (;;) {
+    Refresh();
+    const Clock::time_point now = Clock::now();
+    if (now >= deadline) return;
+    web_wait(MillisecondsUntilBlink(now, deadline));
+    CheckRestart();
+    if (DeliverEvents()) return;
+  }
+}
+
+void WebHost::ShowUntilRestart() {
+  for (;;) {
+    Refresh();
+    const Clock::time_point now = Clock::now();
+    const int wait = shown_ && render::UntilNextBlinkChange(SinceStart(now), shown_->facts)
+                         ? MillisecondsUntilBlink(now, Clock::time_point::max())
+                         : kSleepForever;
+    web_wait(wait);
+    std::array<char, kKeyFieldSize> code{};
+    std::array<char, kKeyFieldSize> key{};
+    while (web_take_key_event(code.data(), kKeyFieldSize, key.data(), kKeyFieldSize) != kNoEvent) {
+      // The program has ended: keys go nowhere.
+    }
+    if (web_restart_requested()) return;
+  }
+}
+
+bool WebHost::DeliverEvents() {
+  std::array<char, kKeyFieldSize> code{};
+  std::array<char, kKeyFieldSize> key{};
+  for (;;) {
+    const int flags = web_take_key_event(code.data(), kKeyFieldSize, key.data(), kKeyFieldSize);
+    if (flags == kNoEvent) return false;
+    if (flags & kFlagBlur) {
+      ReleaseAllKeys();
+      continue;
+    }
+    const BrowserKeyEvent event{.down = (flags & kFlagDown) != 0,
+                                .code = code.data(),
+                                .key = key.data(),
+                                .modifiers = ModifiersOf(flags)};
+    if (HandleKeyEvent(event)) return true;
+  }
+}
+
+void WebHost::Refresh() {
+  const Clock::time_point now = Clock::now();
+  if (!start_) start_ = now;
+  const render::BlinkPhases phases = render::BlinkPhasesAt(SinceStart(now));
+  const pc::DisplayGenerations generations = pc::ReadDisplayGenerations();
+  const bool changed = !shown_ || generations != shown_->generations ||
+                       render::BlinkChangeShows(shown_->facts, shown_->phases, phases);
+  if (!changed) return;
+  const render::FrameFacts facts = render::RenderTextScreen(
+      phases,
+      std::span<render::Argb, render::kScreenPixels>(pixels_.data(), render::kScreenPixels));
+  web_present(pixels_.data(), render::kScreenWidth, render::kScreenHeight);
+  shown_ = ShownFrame{generations, phases, facts};
+}
+
+void WebHost::Restart() {
+  start_.reset();
+  shown_.reset();
+}
+
+std::chrono::microseconds WebHost::SinceStart(Clock::time_point now) const {
+  return std::chrono::duration_cast<std::chrono::microseconds>(now - start_.value_or(now));
+}
+
+int WebHost::MillisecondsUntilBlink(Clock::time_point now, Clock::time_point limit) const {
+  Clock::duration left = limit - now;
+  if (shown_) {
+    if (const auto untilBlink = render::UntilNextBlinkChange(SinceStart(now), shown_->facts))
+      left = std::min<Clock::duration>(left, *untilBlink);
+  }
+  // Rounded up, so that a wait never ends just before the moment it waits for.
+  const auto milliseconds = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+  return static_cast<int>(std::clamp<std::int64_t>(milliseconds, 1, INT32_MAX));
+}
+
+}  // namespace web

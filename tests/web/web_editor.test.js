@@ -1,0 +1,274 @@
+// End to end in a browser: the web page in headless Chromium, typed on as a user types.
+//   1. The page loads; its first frame equals, byte for byte, the native renderer's frame of the
+//      program's first screen; the canvas is scaled by whole device pixels.
+//   2. Stepping the active code to 65 with Shift+"+" and "+", then F3, shows the letter A in the
+//      preview cells, every dot.
+//   3. Space, F2, a typed comment and Enter put the record into brelv.out: in the page's view,
+//      in the file downloaded with the Download button, and again after a reload.
+//   4. F5 clears the glyph and does not reload the page.
+//   5. Esc ends the program: the sign-off line shows and the start button appears; after
+//      "Start again", Ctrl+C ends it with exit code 255.
+// Usage: node web_editor.test.js SITE_FOLDER REFERENCE.rgba STANDARD_FONT.psf [SCREENSHOT.png]
+"use strict";
+
+const assert = require("assert");
+const fs = require("fs");
+const os = require("os");
+const path = require("path");
+const { serve, launch, close } = require("./browser");
+
+const [siteFolder, referencePath, fontPath, screenshotPath] = process.argv.slice(2);
+const kWidth = 720;
+const kCellWidth = 9;
+const kCellHeight = 16;
+const kWaitMs = 60000; // generous: CI machines may be loaded
+const kLightGrey = [0xaa, 0xaa, 0xaa];
+const kBlack = [0x00, 0x00, 0x00];
+const kLetterA = [0, 0, 16, 56, 108, 198, 198, 254, 198, 198, 198, 198, 0, 0, 0, 0];
+const kPsf1HeaderSize = 4;
+
+// The standard font's 256 glyphs of 16 rows, to read text off the screen.
+const font = fs.readFileSync(fontPath).subarray(kPsf1HeaderSize, kPsf1HeaderSize + 256 * 16);
+
+// --- reading the screen ------------------------------------------------------------------------
+
+// The canvas's pixels as RGBA bytes; with first, the first frame the page drew.
+async function frame(page, first = false) {
+  const base64 = await page.evaluate((first) => {
+    const canvas = document.getElementById("screen");
+    const data = first ? window.runeloom.firstFrame
+      : canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+    let text = "";
+    for (let i = 0; i < data.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+    return btoa(text);
+  }, first);
+  return Buffer.from(base64, "base64");
+}
+
+function pixel(pixels, x, y) {
+  const at = (y * kWidth + x) * 4;
+  return [pixels[at], pixels[at + 1], pixels[at + 2]];
+}
+
+const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+
+// The dots of a cell (0-based) drawn in the colour, as 16 bytes of 8 dots (the ninth aside).
+function cellDots(pixels, column, row, colour) {
+  const rows = [];
+  for (let line = 0; line < kCellHeight; line++) {
+    let bits = 0;
+    for (let dot = 0; dot < 8; dot++)
+      if (same(pixel(pixels, column * kCellWidth + dot, row * kCellHeight + line), colour))
+        bits |= 0x80 >> dot;
+    rows.push(bits);
+  }
+  return rows;
+}
+
+// The character a cell shows in the standard font, trying each of its colours as the dots'.
+function cellCharacter(pixels, column, row) {
+  const colours = [];
+  for (let line = 0; line < kCellHeight; line++)
+    for (let dot = 0; dot < kCellWidth; dot++) {
+      const p = pixel(pixels, column * kCellWidth + dot, row * kCellHeight + line);
+      if (!colours.some((c) => same(c, p))) colours.push(p);
+    }
+  if (colours.length === 1) return " ";
+  for (const colour of colours) {
+    const dots = cellDots(pixels, column, row, colour);
+    for (let code = 0x21; code < 0x7f; code++)
+      if (dots.every((bits, line) => bits === font[code * 16 + line])) return String.fromCharCode(code);
+  }
+  return "?";
+}
+
+function rowText(pixels, row) {
+  let text = "";
+  for (let column = 0; column < 80; column++) text += cellCharacter(pixels, column, row);
+  return text.trimEnd();
+}
+
+// --- the steps ---------------------------------------------------------------------------------
+
+function fail(message) {
+  console.error("FAIL: " + message);
+  process.exit(1);
+}
+
+async function waitFor(page, what, predicate, ...args) {
+  try {
+    await page.waitForFunction(predicate, { timeout: kWaitMs, polling: 50 }, ...args);
+  } catch (error) {
+    fail(`timed out waiting for ${what}`);
+  }
+}
+
+async function waitForScreen(page, what, check) {
+  const deadline = Date.now() + kWaitMs;
+  for (;;) {
+    const pixels = await frame(page);
+    if (check(pixels)) return pixels;
+    if (Date.now() > deadline) fail(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
+async function press(page, key, modifier) {
+  if (modifier) await page.keyboard.down(modifier);
+  await page.keyboard.press(key);
+  if (modifier) await page.keyboard.up(modifier);
+}
+
+async function waitUntilRunning(page) {
+  await waitFor(page, "the program's first frame", () =>
+    window.runeloom && window.runeloom.running && window.runeloom.firstFrame !== null);
+}
+
+async function checkFirstFrame(page) {
+  const reference = fs.readFileSync(referencePath);
+  const first = await frame(page, true);
+  assert.strictEqual(first.length, reference.length, "first frame size");
+  let differing = 0;
+  let example = "";
+  for (let i = 0; i < reference.length; i += 4) {
+    if (first.compare(reference, i, i + 4, i, i + 4) !== 0) {
+      if (differing++ === 0) {
+        const n = i / 4;
+        example = ` (first at x ${n % kWidth}, y ${Math.floor(n / kWidth)}: ` +
+          `${[...first.subarray(i, i + 4)]} instead of ${[...reference.subarray(i, i + 4)]})`;
+      }
+    }
+  }
+  if (differing) fail(`${differing} pixels of the first frame differ from the native renderer's${example}`);
+  const scale = await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    return canvas.getBoundingClientRect().width * window.devicePixelRatio / canvas.width;
+  });
+  if (!(scale >= 1 && Math.abs(scale - Math.round(scale)) < 1e-6))
+    fail(`the canvas is drawn at ${scale} device pixels per dot, not a whole number`);
+  console.log(`ok: first frame equals the native renderer's, scale ${scale}`);
+}
+
+// Both preview groups: cell 41,4 black on light grey, cell 48,4 light grey on black (1-based).
+function previewShows(pixels, rows) {
+  const left = cellDots(pixels, 40, 3, kBlack);
+  const right = cellDots(pixels, 47, 3, kLightGrey);
+  return rows.every((bits, line) => left[line] === bits && right[line] === bits) &&
+    same(pixel(pixels, 40 * kCellWidth + 8, 3 * kCellHeight), kLightGrey);
+}
+
+// The comment prompt is there, preselected: black on light grey at cell 45,18 (1-based).
+const promptShows = (pixels) => same(pixel(pixels, 44 * kCellWidth, 17 * kCellHeight), kLightGrey);
+
+async function downloadLog(page, folder) {
+  const session = await page.browser().target().createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
+  await page.click("#download");
+  const file = path.join(folder, "brelv.out");
+  const deadline = Date.now() + kWaitMs;
+  while (!fs.existsSync(file)) {
+    if (Date.now() > deadline) fail("timed out waiting for the downloaded brelv.out");
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  await new Promise((resolve) => setTimeout(resolve, 200)); // the download's last bytes
+  return fs.readFileSync(file, "latin1");
+}
+
+async function main() {
+  const { server, url } = await serve(path.resolve(siteFolder));
+  const chromium = await launch();
+  const downloads = fs.mkdtempSync(path.join(os.tmpdir(), "runeloom-downloads-"));
+  try {
+    const page = await chromium.browser.newPage();
+    await page.setViewport({ width: 1160, height: 560 });
+    const problems = [];
+    page.on("pageerror", (error) => problems.push(String(error)));
+    page.on("console", (message) => {
+      if (message.type() === "error") problems.push(message.text());
+    });
+    page.on("response", (response) => {
+      if (response.status() >= 400) problems.push(`${response.url()}: ${response.status()}`);
+    });
+
+    // 1. the first frame
+    await page.goto(url);
+    await waitUntilRunning(page);
+    await checkFirstFrame(page);
+    await page.focus("#screen");
+
+    // 2. active code 1 + 60 + 4 = 65, F3: the letter A in the preview cells
+    for (let i = 0; i < 6; i++) await press(page, "Equal", "Shift");
+    for (let i = 0; i < 4; i++) await press(page, "Equal");
+    await press(page, "F3");
+    await waitForScreen(page, "the letter A in the preview cells", (p) => previewShows(p, kLetterA));
+    console.log("ok: stepping to 65 and F3 show the letter A in the preview cells");
+
+    // 3. Space, F2, a comment, Enter: the record in brelv.out
+    await press(page, "Space");
+    await press(page, "F2");
+    await waitForScreen(page, "the comment prompt", promptShows);
+    await page.keyboard.type("Hi A");
+    const syncsBefore = await page.evaluate(() => window.runeloom.syncs);
+    await press(page, "Enter");
+    const rows = [128, ...kLetterA.slice(1)];
+    const record = `{QXR 065, ${rows.join(", ")}}{*Hi A}\r\n`;
+    await waitFor(page, "the record in the page's view of brelv.out",
+      (expected, before) => window.runeloom.logText === expected &&
+        !window.runeloom.syncPending && window.runeloom.syncs > before, record, syncsBefore);
+    const shown = await page.$eval("#log", (element) => element.textContent);
+    if (shown !== record) fail(`the page shows ${JSON.stringify(shown)}`);
+    const downloaded = await downloadLog(page, downloads);
+    if (downloaded !== record) fail(`the download holds ${JSON.stringify(downloaded)}, expected ${JSON.stringify(record)}`);
+    console.log("ok: Space, F2, comment and Enter save the record; the page shows it; Download gives it");
+    await waitForScreen(page, "the preview of the edited glyph", (p) => previewShows(p, rows));
+    if (screenshotPath) {
+      await page.screenshot({ path: screenshotPath });
+      console.log(`ok: screenshot in ${screenshotPath}`);
+    }
+
+    // The record stays after a reload.
+    await page.reload();
+    await waitUntilRunning(page);
+    const afterReload = await page.evaluate(() => window.runeloom.logText);
+    if (afterReload !== record) fail(`after a reload brelv.out holds ${JSON.stringify(afterReload)}`);
+    console.log("ok: brelv.out is kept across a reload");
+
+    // 4. F5 clears the glyph and the page stays.
+    await page.focus("#screen");
+    await page.evaluate(() => { window.runeloomMarker = "still here"; });
+    await press(page, "F3"); // the glyph of the active code, 1 again after the reload
+    await press(page, "Space");
+    await press(page, "F5");
+    await waitForScreen(page, "an empty glyph after F5", (p) => previewShows(p, new Array(16).fill(0)));
+    const marker = await page.evaluate(() => window.runeloomMarker);
+    if (marker !== "still here") fail("F5 reloaded the page");
+    console.log("ok: F5 clears the glyph and does not reload the page");
+
+    // 5. Esc: the sign-off and the start button; Ctrl+C after a new start.
+    await press(page, "Escape");
+    await waitFor(page, "the program's end", () => window.runeloom.exitCode === 0);
+    const ended = await frame(page);
+    let signOff = false;
+    for (let row = 0; row < 25; row++) signOff ||= rowText(ended, row) === "Brelvo v1.1";
+    if (!signOff) fail("the screen after Esc shows no line \"Brelvo v1.1\"");
+    if (await page.$eval("#ended", (element) => element.hidden)) fail("no start button after the end");
+    await page.click("#start-again");
+    await waitUntilRunning(page);
+    await page.focus("#screen");
+    await waitFor(page, "a new frame after the new start", () => window.runeloom.runFrames > 0);
+    await page.keyboard.down("Control");
+    await page.keyboard.press("KeyC");
+    await page.keyboard.up("Control");
+    await waitFor(page, "the end by Ctrl+C", () => window.runeloom.exitCode === 255);
+    console.log("ok: Esc shows the sign-off and the start button; Ctrl+C ends with 255");
+
+    if (problems.length) fail(`the page reported errors: ${problems.join("; ")}`);
+  } finally {
+    await close(chromium);
+    server.close();
+    fs.rmSync(downloads, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => fail(error && error.stack ? error.stack : String(error)));
