@@ -28,6 +28,7 @@
   let chosenFont = null; // Uint8Array; empty: the standard font
   let chosenFontName = "";
   let logStamp = ""; // size and time of brelv.out as last shown
+  let keysTaken = false; // since brelv.out was last looked at: only a key can lead to a save
   let syncing = false;
   let syncAgain = false;
 
@@ -42,6 +43,7 @@
     syncs: 0, // completed writes to the browser's storage
     syncPending: false,
     ready: false,
+    storageReadyAt: null, // ms from navigation start to brelv.out read back from storage
   };
   window.runeloom = state;
 
@@ -220,6 +222,7 @@
     takeKeyEvent(codePointer, codeSize, keyPointer, keySize) {
       const event = keyEvents.shift();
       if (!event) return -1;
+      keysTaken = true;
       stringToUTF8(event.code, codePointer, codeSize);
       stringToUTF8(event.key, keyPointer, keySize);
       return event.flags;
@@ -228,7 +231,10 @@
       return restart;
     },
     waitForInput(milliseconds) {
-      noticeSaves();
+      if (keysTaken) {
+        keysTaken = false;
+        noticeSaves();
+      }
       if (keyEvents.length > 0 || restart) return Promise.resolve(0);
       return new Promise((resolve) => {
         wake = resolve;
@@ -280,7 +286,8 @@
   };
 
   // brelv.out lives in a directory kept in IndexedDB: read it back before the program starts.
-  Module.preRun = [
+  // (In preInit, so that IndexedDB opens while the .wasm still loads.)
+  Module.preInit = [
     function () {
       FS.mkdir(kDataDirectory);
       FS.mount(IDBFS, {}, kDataDirectory);
@@ -291,6 +298,7 @@
         logStamp = logStampNow();
         showLog();
         state.ready = true;
+        state.storageReadyAt = performance.now();
         removeRunDependency("brelvo-storage");
       });
     },

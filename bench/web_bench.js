@@ -1,0 +1,110 @@
+// The web page's figures, in headless Chromium: the size of the page's files and the bytes
+// transferred to load it, the time from navigation to the first complete frame (cold, then the
+// median of later loads), and the tab's CPU while idle for 10 s, from the DevTools protocol's
+// performance metrics (main-thread task time). Goals: under 1 MB transferred, first frame under
+// 300 ms, idle CPU under 1% of a core. Prints figures; asserts nothing.
+// Usage: node bench/web_bench.js SITE_FOLDER   (bench/web_bench.sh builds the site first)
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+const zlib = require("zlib");
+const { serve, launch, close } = require("../tests/web/browser");
+
+const kLoads = 7;
+const kIdleSeconds = 10;
+const site = path.resolve(process.argv[2] || "build-web");
+
+function kilobytes(bytes) {
+  return (bytes / 1024).toFixed(1) + " KB";
+}
+
+function printSizes() {
+  let raw = 0;
+  let gzipped = 0;
+  for (const name of fs.readdirSync(site).sort()) {
+    const bytes = fs.readFileSync(path.join(site, name));
+    const packed = zlib.gzipSync(bytes, { level: 9 }).length;
+    raw += bytes.length;
+    gzipped += packed;
+    console.log(`  ${name.padEnd(16)} ${kilobytes(bytes.length).padStart(10)}  (gzip ${kilobytes(packed)})`);
+  }
+  console.log(`  ${"total".padEnd(16)} ${kilobytes(raw).padStart(10)}  (gzip ${kilobytes(gzipped)})`);
+}
+
+// Loads the page in a fresh tab; resolves to the bytes transferred and the first frame's time.
+async function load(browser, url) {
+  const page = await browser.newPage();
+  const session = await page.createCDPSession();
+  await session.send("Network.enable");
+  await session.send("Network.setCacheDisabled", { cacheDisabled: true });
+  let transferred = 0;
+  session.on("Network.loadingFinished", (event) => {
+    transferred += event.encodedDataLength;
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.runeloom && window.runeloom.firstFrameAt !== null,
+    { polling: 10 });
+  const timings = await page.evaluate(() => {
+    const wasm = performance.getEntriesByType("resource").find((entry) => entry.name.endsWith(".wasm"));
+    return { firstFrameAt: window.runeloom.firstFrameAt, storageReadyAt: window.runeloom.storageReadyAt,
+             wasmLoadedAt: wasm ? wasm.responseEnd : NaN };
+  });
+  return { page, transferred, ...timings };
+}
+
+async function idleCpu(page) {
+  const session = await page.createCDPSession();
+  await session.send("Performance.enable");
+  const taskSeconds = async () => {
+    const { metrics } = await session.send("Performance.getMetrics");
+    return metrics.find((metric) => metric.name === "TaskDuration").value;
+  };
+  await page.focus("#screen");
+  await new Promise((resolve) => setTimeout(resolve, 1000)); // the load's own work is done
+  const before = await taskSeconds();
+  const frames = await page.evaluate(() => window.runeloom.frames);
+  const start = Date.now();
+  await new Promise((resolve) => setTimeout(resolve, kIdleSeconds * 1000));
+  const after = await taskSeconds();
+  const elapsed = (Date.now() - start) / 1000;
+  const blinkFrames = (await page.evaluate(() => window.runeloom.frames)) - frames;
+  return { percent: ((after - before) / elapsed) * 100, blinkFrames, elapsed };
+}
+
+async function main() {
+  console.log(`Page files in ${site}:`);
+  printSizes();
+  const { server, url } = await serve(site);
+  const chromium = await launch();
+  try {
+    const times = [];
+    let transferred = 0;
+    let last = null;
+    for (let i = 0; i < kLoads; i++) {
+      if (last) await last.close();
+      const result = await load(chromium.browser, url);
+      times.push(result.firstFrameAt);
+      console.log(`  load ${i + 1}: .wasm fetched at ${result.wasmLoadedAt.toFixed(0)} ms, storage read ` +
+        `at ${result.storageReadyAt.toFixed(0)} ms, first frame at ${result.firstFrameAt.toFixed(0)} ms`);
+      transferred = result.transferred;
+      last = result.page;
+    }
+    const later = times.slice(1).sort((a, b) => a - b);
+    console.log(`Transferred to load the page (cache off): ${kilobytes(transferred)} (goal < 1024 KB)`);
+    console.log(`Navigation to first complete frame: cold ${times[0].toFixed(0)} ms, ` +
+      `median of ${later.length} later loads ${later[Math.floor(later.length / 2)].toFixed(0)} ms ` +
+      `(goal < 300 ms)`);
+    const idle = await idleCpu(last);
+    console.log(`Idle for ${idle.elapsed.toFixed(1)} s: main-thread CPU ${idle.percent.toFixed(2)}% ` +
+      `of a core, ${idle.blinkFrames} frames drawn (blink) (goal < 1%)`);
+  } finally {
+    await close(chromium);
+    server.close();
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});
