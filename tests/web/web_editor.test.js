@@ -6,7 +6,10 @@
 //   3. Space, F2, a typed comment and Enter put the record into brelv.out: in the page's view,
 //      in the file downloaded with the Download button, and again after a reload.
 //   4. F5 clears the glyph and does not reload the page.
-//   5. Esc ends the program: the sign-off line shows and the start button appears; after
+//   5. Clear (confirmed) empties brelv.out; an uploaded brelv.out is continued by the next save.
+//   6. A chosen raw font restarts the program with it (F3 loads its glyph); a file that is no
+//      font is refused with a reason and the program keeps its font.
+//   7. Esc ends the program: the sign-off line shows and the start button appears; after
 //      "Start again", Ctrl+C ends it with exit code 255.
 // Usage: node web_editor.test.js SITE_FOLDER REFERENCE.rgba STANDARD_FONT.psf [SCREENSHOT.png]
 "use strict";
@@ -245,7 +248,60 @@ async function main() {
     if (marker !== "still here") fail("F5 reloaded the page");
     console.log("ok: F5 clears the glyph and does not reload the page");
 
-    // 5. Esc: the sign-off and the start button; Ctrl+C after a new start.
+    // 5. Clear, then Upload and continue.
+    page.once("dialog", (dialog) => dialog.accept());
+    await page.click("#clear");
+    await waitFor(page, "an empty brelv.out after Clear",
+      () => window.runeloom.logText === "" && !window.runeloom.syncPending);
+    const earlier = "{QXR 066, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}{*kept}\r\n";
+    const uploadPath = path.join(downloads, "upload.out");
+    fs.writeFileSync(uploadPath, earlier, "latin1");
+    await (await page.$("#upload")).uploadFile(uploadPath);
+    await waitFor(page, "the uploaded brelv.out", (text) => window.runeloom.logText === text, earlier);
+    await page.focus("#screen");
+    await press(page, "F2");
+    await waitForScreen(page, "the comment prompt", promptShows);
+    await press(page, "Enter");
+    const continued = earlier + `{QXR 001, ${new Array(16).fill(0).join(", ")}}{*Char #1}\r\n`;
+    await waitFor(page, "the new record after the uploaded ones",
+      (text) => window.runeloom.logText === text && !window.runeloom.syncPending, continued);
+    console.log("ok: Clear empties brelv.out; an uploaded brelv.out is continued");
+
+    // 6. A raw font: glyph 1 has the rows 1..16.
+    const fontBytes = Buffer.alloc(4096);
+    for (let line = 0; line < 16; line++) fontBytes[16 + line] = line + 1;
+    const fontFile = path.join(downloads, "ones.raw");
+    fs.writeFileSync(fontFile, fontBytes);
+    await (await page.$("#font")).uploadFile(fontFile);
+    await waitFor(page, "the program's new start with the font",
+      () => window.runeloom.running && window.runeloom.runFrames > 0 &&
+        document.getElementById("font-status").textContent.startsWith("In use: ones.raw"));
+    await page.focus("#screen");
+    await press(page, "F3");
+    const fontRows = Array.from({ length: 16 }, (_, line) => line + 1);
+    await waitForScreen(page, "glyph 1 of the chosen font", (p) => previewShows(p, fontRows));
+    const notAFont = path.join(downloads, "short.raw");
+    fs.writeFileSync(notAFont, "abc");
+    await (await page.$("#font")).uploadFile(notAFont);
+    await waitFor(page, "the refusal of a file that is no font",
+      () => window.runeloom.running && window.runeloom.runFrames > 0 &&
+        document.getElementById("font-status").textContent.includes("short.raw"));
+    await page.focus("#screen");
+    await press(page, "F3");
+    await waitForScreen(page, "glyph 1 of the kept font", (p) => previewShows(p, fontRows));
+    const refusal = await page.$eval("#font-status", (element) => element.textContent);
+    await page.click("#standard-font");
+    await waitFor(page, "the new start with the standard font",
+      () => window.runeloom.running && window.runeloom.runFrames > 0 &&
+        document.getElementById("font-status").textContent === "In use: the standard font.");
+    await page.focus("#screen");
+    await press(page, "F3");
+    await waitForScreen(page, "glyph 1 of the standard font",
+      (p) => previewShows(p, [...font.subarray(16, 32)]));
+    console.log(`ok: a chosen font restarts the program with it; one that is no font is refused ` +
+      `("${refusal}"); the standard font comes back`);
+
+    // 7. Esc: the sign-off and the start button; Ctrl+C after a new start.
     await press(page, "Escape");
     await waitFor(page, "the program's end", () => window.runeloom.exitCode === 0);
     const ended = await frame(page);
