@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "editor/program.h"
-#include "support/headless_host.h"
 #include "pc/key_codes.h"
 #include "pc/machine.h"
 #include "render/vga_text_renderer.h"
+#include "support/headless_host.h"
 
 namespace {
 
