@@ -109,7 +109,9 @@
   }
 
   // Writes the directory to IndexedDB; one write at a time, another after it when asked for.
+  // Never before the directory has been read back: the write would drop the stored records.
   function persist() {
+    if (!state.ready) return;
     state.syncPending = true;
     if (syncing) {
       syncAgain = true;
@@ -165,7 +167,7 @@
   function wireButtons() {
     $("download").addEventListener("click", () => download(kLogName, readLogBytes(), "text/plain"));
     $("clear").addEventListener("click", () => {
-      if (!confirm("Delete every record in brelv.out?")) return;
+      if (!state.ready || !confirm("Delete every record in brelv.out?")) return;
       try {
         FS.unlink(kLogName);
       } catch (e) {
@@ -177,7 +179,7 @@
     $("upload").addEventListener("change", async (event) => {
       const file = event.target.files[0];
       event.target.value = "";
-      if (!file) return;
+      if (!file || !state.ready) return;
       if (state.logText !== "" && !confirm("Replace the records in brelv.out with " + file.name + "?"))
         return;
       FS.writeFile(kLogName, new Uint8Array(await file.arrayBuffer()));
@@ -220,6 +222,7 @@
   // What the program calls.
   Module.runeloom = {
     takeKeyEvent(codePointer, codeSize, keyPointer, keySize) {
+      if (!state.ready) return -1; // keys wait until brelv.out is back from storage
       const event = keyEvents.shift();
       if (!event) return -1;
       keysTaken = true;
@@ -235,7 +238,7 @@
         keysTaken = false;
         noticeSaves();
       }
-      if (keyEvents.length > 0 || restart) return Promise.resolve(0);
+      if ((state.ready && keyEvents.length > 0) || restart) return Promise.resolve(0);
       return new Promise((resolve) => {
         wake = resolve;
         if (milliseconds >= 0) setTimeout(wakeProgram, milliseconds);
@@ -285,21 +288,21 @@
     },
   };
 
-  // brelv.out lives in a directory kept in IndexedDB: read it back before the program starts.
-  // (In preInit, so that IndexedDB opens while the .wasm still loads.)
+  // brelv.out lives in a directory kept in IndexedDB. Reading it back starts at once, while the
+  // .wasm still loads; the program may start and draw before it is done, since it touches
+  // brelv.out only to save, and it gets no key (so saves nothing) until then.
   Module.preInit = [
     function () {
       FS.mkdir(kDataDirectory);
       FS.mount(IDBFS, {}, kDataDirectory);
-      addRunDependency("brelvo-storage");
+      FS.chdir(kDataDirectory);
       FS.syncfs(true, (error) => {
         if (error) $("status").textContent = "The browser's storage cannot be read; records stay in this tab.";
-        FS.chdir(kDataDirectory);
         logStamp = logStampNow();
         showLog();
         state.ready = true;
         state.storageReadyAt = performance.now();
-        removeRunDependency("brelvo-storage");
+        wakeProgram();
       });
     },
   ];

@@ -125,7 +125,8 @@ async function press(page, key, modifier) {
 
 async function waitUntilRunning(page) {
   await waitFor(page, "the program's first frame", () =>
-    window.runeloom && window.runeloom.running && window.runeloom.firstFrame !== null);
+    window.runeloom && window.runeloom.running && window.runeloom.ready &&
+    window.runeloom.firstFrame !== null);
 }
 
 async function checkFirstFrame(page) {
