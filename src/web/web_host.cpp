@@ -77,8 +77,9 @@ void WebHost::ShowUntilRestart() {
     web_wait(wait);
     std::array<char, kKeyFieldSize> code{};
     std::array<char, kKeyFieldSize> key{};
+    // The program has ended: keys typed before the page knew go nowhere, and must not stay
+    // queued, or every wait would end at once.
     while (web_take_key_event(code.data(), kKeyFieldSize, key.data(), kKeyFieldSize) != kNoEvent) {
-      // The program has ended: keys go nowhere.
     }
     if (web_restart_requested()) return;
   }
