@@ -19,7 +19,12 @@ command -v em++ >/dev/null || skip "Emscripten (em++) is not installed"
 command -v node >/dev/null || skip "node is not installed"
 [ -d "$here/node_modules/puppeteer-core" ] || skip "the test's node modules are not installed"
 
-RUNELOOM_EMSCRIPTEN_TREE="$work/emscripten" "$root/scripts/build-web.sh" "$work/site" >/dev/null
+if ! RUNELOOM_EMSCRIPTEN_TREE="$work/emscripten" "$root/scripts/build-web.sh" "$work/site" \
+  >"$work/build.log" 2>&1; then
+  tail -n 40 "$work/build.log" >&2
+  echo "FAIL: the web page does not build" >&2
+  exit 1
+fi
 "$reference_tool" "$work/first-frame.rgba"
 exec node "$here/web_editor.test.js" "$work/site" "$work/first-frame.rgba" \
   "$root/assets/standard-vga-8x16.psf" "${RUNELOOM_WEB_SCREENSHOT:-}"
