@@ -199,6 +199,8 @@ async function main() {
     await page.goto(url);
     await waitUntilRunning(page);
     await checkFirstFrame(page);
+    const title = await page.title();
+    if (title !== "Brelvo v1.1: Runeloom") fail(`the page's title is ${JSON.stringify(title)}`);
     await page.focus("#screen");
 
     // 2. active code 1 + 60 + 4 = 65, F3: the letter A in the preview cells
