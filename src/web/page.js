@@ -67,6 +67,15 @@
     canvas.style.height = kScreenHeight * scale / ratio + "px";
   }
 
+  // A change of the device pixel ratio (the window moved to another screen) fires no resize.
+  function watchPixelRatio() {
+    const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
+    query.addEventListener("change", () => {
+      fitCanvas();
+      watchPixelRatio();
+    }, { once: true });
+  }
+
   function flagsOf(event, down) {
     let flags = down ? KeyFlags.down : 0;
     if (event.shiftKey) flags |= KeyFlags.shift;
@@ -215,6 +224,7 @@
   });
   canvas.addEventListener("mousedown", () => canvas.focus());
   window.addEventListener("resize", fitCanvas);
+  watchPixelRatio();
   wireButtons();
   fitCanvas();
   canvas.focus();

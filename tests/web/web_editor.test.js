@@ -145,13 +145,40 @@ async function checkFirstFrame(page) {
     }
   }
   if (differing) fail(`${differing} pixels of the first frame differ from the native renderer's${example}`);
-  const scale = await page.evaluate(() => {
+  console.log("ok: first frame equals the native renderer's");
+}
+
+// The canvas's device pixels per screen dot, across and down.
+function canvasScale(page) {
+  return page.evaluate(() => {
     const canvas = document.getElementById("screen");
-    return canvas.getBoundingClientRect().width * window.devicePixelRatio / canvas.width;
+    const box = canvas.getBoundingClientRect();
+    return [box.width * window.devicePixelRatio / canvas.width,
+            box.height * window.devicePixelRatio / canvas.height];
   });
-  if (!(scale >= 1 && Math.abs(scale - Math.round(scale)) < 1e-6))
-    fail(`the canvas is drawn at ${scale} device pixels per dot, not a whole number`);
-  console.log(`ok: first frame equals the native renderer's, scale ${scale}`);
+}
+
+// At each device pixel ratio and window size, the largest whole scale that fits.
+async function checkScales(browser, url) {
+  const cases = [
+    { width: 1160, height: 560, ratio: 1, expected: 1 },
+    { width: 1160, height: 560, ratio: 1.5, expected: 1 },
+    { width: 1160, height: 560, ratio: 2, expected: 2 },
+    { width: 1900, height: 1000, ratio: 1, expected: 2 },
+  ];
+  const page = await browser.newPage();
+  for (const c of cases) {
+    await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.ratio });
+    await page.goto(url);
+    await waitUntilRunning(page);
+    const [across, down] = await canvasScale(page);
+    // Layout rounds CSS sizes to 1/64 px; painting snaps them to whole device pixels.
+    if (Math.abs(across - c.expected) * 720 >= 0.5 || Math.abs(down - c.expected) * 400 >= 0.5)
+      fail(`at ${c.width} x ${c.height}, ratio ${c.ratio}: ${across} x ${down} device pixels ` +
+        `per dot, expected ${c.expected}`);
+  }
+  await page.close();
+  console.log("ok: the canvas takes the largest whole scale of device pixels that fits");
 }
 
 // Both preview groups: cell 41,4 black on light grey, cell 48,4 light grey on black (1-based).
@@ -195,7 +222,8 @@ async function main() {
       if (response.status() >= 400) problems.push(`${response.url()}: ${response.status()}`);
     });
 
-    // 1. the first frame
+    // 1. the first frame, the scale
+    await checkScales(chromium.browser, url);
     await page.goto(url);
     await waitUntilRunning(page);
     await checkFirstFrame(page);
