@@ -56,7 +56,7 @@ void BM_RenderAndPresentOffscreen(benchmark::State& state) {
     return;
   }
   std::string error;
-  auto host = window::WindowHost::Open(2, error);
+  auto host = window::WindowHost::Open({.requestedScale = 2}, error);
   if (!host) {
     state.SkipWithError(error.c_str());
     return;

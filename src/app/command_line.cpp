@@ -52,6 +52,10 @@ void ApplyScale(CommandLine& c, std::string_view value, std::string& error) {
   c.windowScale = scale;
 }
 
+void ApplyAccelerated(CommandLine& c, std::string_view, std::string&) {
+  c.acceleratedWindow = true;
+}
+
 void ApplyHelp(CommandLine& c, std::string_view, std::string&) { c.action = CommandAction::kHelp; }
 
 void ApplyVersion(CommandLine& c, std::string_view, std::string&) {
@@ -63,6 +67,7 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--window", false, ApplyWindow},
     {"--font", true, ApplyFont},
     {"--scale", true, ApplyScale},
+    {"--accelerated", false, ApplyAccelerated},
     {"--help", false, ApplyHelp},
     {"-h", false, ApplyHelp},
     {"--version", false, ApplyVersion},
@@ -105,8 +110,8 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments) 
 }
 
 std::string UsageText() {
-  return "usage: runeloom [--terminal | --window] [--font FILE] [--scale N] [--help] "
-         "[--version]\n";
+  return "usage: runeloom [--terminal | --window] [--font FILE] [--scale N] [--accelerated] "
+         "[--help] [--version]\n";
 }
 
 std::string VersionText() {
@@ -126,7 +131,10 @@ std::string HelpText() {
          "               (without either, the window when a graphical display is available)\n"
          "  --font FILE  another 8 x 16 font as the adapter's standard font (PSF1, PSF2 or a\n"
          "               raw 4096-byte dump)\n"
-         "  --scale N    the window's whole-pixel scale, 1 to 8\n"
+         "  --scale N    the window's whole-pixel scale, 1 to 8 (brought down, with a note,\n"
+         "               when the display is too small for it)\n"
+         "  --accelerated  draw the window with the graphics driver (OpenGL) instead of\n"
+         "               the lighter software renderer\n"
          "  -h, --help   show this text\n"
          "  -V, --version  show the version\n"
          "\n"

@@ -26,6 +26,7 @@ struct CommandLine {
   FrontEndChoice frontEnd = FrontEndChoice::kAuto;
   std::optional<std::string> fontPath;  // --font FILE
   int windowScale = 0;                  // --scale N; 0: the window chooses
+  bool acceleratedWindow = false;       // --accelerated: SDL's accelerated renderer
 };
 
 // Either the options or a short message saying what is wrong with them.

@@ -18,18 +18,20 @@ TEST(CommandLine, NoArgumentsRunWithTheAutomaticChoice) {
   EXPECT_EQ(result.commandLine->frontEnd, FrontEndChoice::kAuto);
   EXPECT_FALSE(result.commandLine->fontPath);
   EXPECT_EQ(result.commandLine->windowScale, 0);
+  EXPECT_FALSE(result.commandLine->acceleratedWindow);
 }
 
 TEST(CommandLine, ReadsEveryOptionInBothValueForms) {
   for (const auto& arguments : std::vector<std::vector<std::string_view>>{
-           {"--window", "--font", "a b.psf", "--scale", "3"},
-           {"--scale=3", "--font=a b.psf", "--window"},
+           {"--window", "--font", "a b.psf", "--scale", "3", "--accelerated"},
+           {"--accelerated", "--scale=3", "--font=a b.psf", "--window"},
        }) {
     const CommandLineResult result = Parse(arguments);
     ASSERT_TRUE(result.commandLine) << result.error;
     EXPECT_EQ(result.commandLine->frontEnd, FrontEndChoice::kWindow);
     EXPECT_EQ(result.commandLine->fontPath, "a b.psf");
     EXPECT_EQ(result.commandLine->windowScale, 3);
+    EXPECT_TRUE(result.commandLine->acceleratedWindow);
   }
   EXPECT_EQ(Parse({"--terminal"}).commandLine->frontEnd, FrontEndChoice::kTerminal);
   EXPECT_EQ(Parse({"--terminal", "--terminal"}).commandLine->frontEnd, FrontEndChoice::kTerminal);
@@ -60,6 +62,7 @@ TEST(CommandLine, RefusesBadArgumentsWithAMessageNamingThem) {
       {{"--scale", "-1"}, "not \"-1\""},
       {{"--scale", "99999999999999999999"}, "not \"9999"},
       {{"--terminal=yes"}, "--terminal takes no value"},
+      {{"--accelerated=1"}, "--accelerated takes no value"},
       {{"--terminal", "--window"}, "cannot be used together"},
       {{"--window", "--terminal"}, "cannot be used together"},
       {{"--help", "--bogus"}, "unknown option --bogus"},

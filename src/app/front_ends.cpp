@@ -1,12 +1,25 @@
 #include "app/front_ends.h"
 
+#include "app/window_module_loader.h"
 #include "pc/machine.h"
 #include "term/terminal_front_end.h"
-#ifdef RUNELOOM_HAVE_SDL
-#include "window/window_front_end.h"
-#endif
 
 namespace app {
+namespace {
+
+// The window is its own module, loaded only now that it is chosen.
+int RunWindowModule(const CommandLine& commandLine, std::string& error) {
+  const RuneloomWindowEntry run = LoadWindowModule(error);
+  if (!run) return kNotStarted;
+  RuneloomWindowRequest request{};
+  request.scale = commandLine.windowScale;
+  request.accelerated = commandLine.acceleratedWindow ? 1 : 0;
+  const int exitCode = run(&request);
+  if (exitCode == kNotStarted) error = request.error;
+  return exitCode;
+}
+
+}  // namespace
 
 FrontEnds BuiltInFrontEnds(const CommandLine& commandLine, const pc::FontBitmap* standardFont) {
   FrontEnds frontEnds;
@@ -19,9 +32,8 @@ FrontEnds BuiltInFrontEnds(const CommandLine& commandLine, const pc::FontBitmap*
   };
 #ifdef RUNELOOM_HAVE_SDL
   frontEnds.window = FrontEnd{
-      .available = window::DisplayAvailable,
-      .run = [scale = commandLine.windowScale](
-                 std::string& error) { return window::RunInWindow({.scale = scale}, error); },
+      .available = DisplayAvailable,
+      .run = [commandLine](std::string& error) { return RunWindowModule(commandLine, error); },
   };
 #else
   (void)commandLine;

@@ -4,20 +4,14 @@
 
 #include <string>
 
+#include "window/window_host.h"
+
 namespace window {
-
-struct WindowOptions {
-  int scale = 0;  // whole-pixel scale; 0: the largest that fits the screen, at most 3
-};
-
-// Whether a graphical display is there to open a window on: DISPLAY or WAYLAND_DISPLAY set.
-// When not, why tells the reason. (Without one, SDL could take over a text console through
-// another video driver.) Whether the window really opens shows when RunInWindow tries.
-bool DisplayAvailable(std::string& why);
 
 // Runs the program in a window titled "Brelvo v1.1: Runeloom" and returns its exit code; -1 with
 // error set when no window could be opened. The machine must have been reset. Closing the window
-// ends the program with exit code 0.
-int RunInWindow(const WindowOptions& options, std::string& error);
+// ends the program with exit code 0. When the scale asked for does not fit the display, a note
+// on stderr says which one is used.
+int RunInWindow(const WindowSettings& settings, std::string& error);
 
 }  // namespace window

@@ -1,18 +1,26 @@
 #include "window/window_host.h"
 
+#include <SDL_syswm.h>
+#ifdef RUNELOOM_HAVE_X11
+#include <X11/Xatom.h>
+#endif
+
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "common/version.h"
 #include "pc/program_end.h"
+#include "window/window_icon.h"
 
 namespace window {
 namespace {
 
 constexpr int kClosedWindowExitCode = 0;
-constexpr Uint8 kBorderGrey = 0x00;  // bars around the picture when the window has odd sizes
+constexpr Uint8 kBorderGrey = 0x00;  // the black around the picture when the window is larger
 constexpr Uint8 kOpaque = 0xFF;
 constexpr int kBytesPerPixel = 4;
+constexpr Size kScreen{render::kScreenWidth, render::kScreenHeight};
 
 // Rounded up, so that a wait never ends just before the moment it waits for.
 int WholeMillisecondsUntil(std::chrono::steady_clock::duration left) {
@@ -22,20 +30,81 @@ int WholeMillisecondsUntil(std::chrono::steady_clock::duration left) {
 
 std::string SdlError(const char* what) { return std::string(what) + ": " + SDL_GetError(); }
 
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value != nullptr && *value != '\0';
+}
+
 // SDL's drivers that show nothing. When the display SDL was pointed at cannot be reached, SDL
 // falls back to one of them, and a window "opens" that nobody can see or type into.
 bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
 
-}  // namespace
-
-int ChooseScale(int requested, int usableWidth, int usableHeight) {
-  if (requested > 0) return requested;
-  const int fitting =
-      std::min(usableWidth / render::kScreenWidth, usableHeight / render::kScreenHeight);
-  return std::clamp(fitting, 1, kLargestAutomaticScale);
+void ChooseVideoDriver() {
+  if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && !IsSet("WAYLAND_DISPLAY"))
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 }
 
+// The software renderer draws into the window's framebuffer; without the second hint SDL would
+// make that framebuffer an OpenGL texture, loading the GL driver after all.
+void ChooseRenderDriver(bool accelerated) {
+  if (accelerated) {
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    return;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+Size UsableDesktop() {
+  SDL_Rect usable{0, 0, kScreen.width, kScreen.height};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return kScreen;
+  return {usable.w, usable.h};
+}
+
+struct SurfaceDeleter {
+  void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+};
+
+// SDL sets one icon; on X11 every size goes into _NET_WM_ICON, so the desktop picks the one it
+// shows instead of blurring a single one.
+void SetIcon(SDL_Window* window) {
+  const pc::DisplayGlyph glyph = pc::ReadDisplayGlyph(kIconCharacter);
+  const int largest = kIconSizes.back();
+  std::vector<render::Argb> pixels = IconPixels(glyph, largest);
+  const std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormatFrom(
+      pixels.data(), largest, largest, 32, largest * kBytesPerPixel, SDL_PIXELFORMAT_ARGB8888));
+  if (surface) SDL_SetWindowIcon(window, surface.get());
+#ifdef RUNELOOM_HAVE_X11
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  std::vector<unsigned long> property;  // Xlib's format 32 is a long per item
+  for (const int size : kIconSizes) {
+    property.push_back(static_cast<unsigned long>(size));
+    property.push_back(static_cast<unsigned long>(size));
+    for (const render::Argb pixel : IconPixels(glyph, size)) property.push_back(pixel);
+  }
+  Display* display = info.info.x11.display;
+  XChangeProperty(display, info.info.x11.window, XInternAtom(display, "_NET_WM_ICON", False),
+                  XA_CARDINAL, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(property.data()),
+                  static_cast<int>(property.size()));
+  XFlush(display);
+#endif
+}
+
+bool IsAltEnter(const SDL_KeyboardEvent& key) {
+  const bool enter =
+      key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
+  return enter && (key.keysym.mod & KMOD_ALT) != 0 &&
+         (key.keysym.mod & (KMOD_CTRL | KMOD_SHIFT)) == 0;
+}
+
+}  // namespace
+
 VideoSubsystem::VideoSubsystem() {
+  ChooseVideoDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = SdlError("SDL cannot start its video subsystem");
     return;
@@ -55,43 +124,38 @@ VideoSubsystem::~VideoSubsystem() {
   if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-std::unique_ptr<WindowHost> WindowHost::Open(int requestedScale, std::string& error) {
-  // Whole-pixel scaling with the nearest source pixel: no smoothing of the dots.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-  SDL_Rect usable{0, 0, render::kScreenWidth, render::kScreenHeight};
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0)
-    usable = {0, 0, render::kScreenWidth, render::kScreenHeight};
-  const int scale = ChooseScale(requestedScale, usable.w, usable.h);
+std::unique_ptr<WindowHost> WindowHost::Open(const WindowSettings& settings, std::string& error) {
+  ChooseRenderDriver(settings.accelerated);
+  const Size usable = UsableDesktop();
+  const ScaleChoice choice = ChooseScale(settings.requestedScale, usable);
   const std::string title = std::string(kSignOff) + ": Runeloom";
   WindowPtr window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    render::kScreenWidth * scale, render::kScreenHeight * scale,
+                                    kScreen.width * choice.scale, kScreen.height * choice.scale,
                                     SDL_WINDOW_RESIZABLE));
   if (!window) {
     error = SdlError("cannot open a window");
     return nullptr;
   }
-  SDL_SetWindowMinimumSize(window.get(), render::kScreenWidth, render::kScreenHeight);
+  // Window managers that honour it never make the window smaller than the screen; PictureRect
+  // scales the picture down for those that do not.
+  SDL_SetWindowMinimumSize(window.get(), kScreen.width, kScreen.height);
+  SetIcon(window.get());
   RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, 0));
   if (!renderer) {
     error = SdlError("cannot draw in the window");
     return nullptr;
   }
-  // The picture keeps its 720 x 400 grid and grows by whole multiples as the window does.
-  if (SDL_RenderSetLogicalSize(renderer.get(), render::kScreenWidth, render::kScreenHeight) != 0 ||
-      SDL_RenderSetIntegerScale(renderer.get(), SDL_TRUE) != 0) {
-    error = SdlError("cannot scale the picture");
-    return nullptr;
-  }
   TexturePtr texture(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, render::kScreenWidth,
-                                       render::kScreenHeight));
+                                       SDL_TEXTUREACCESS_STREAMING, kScreen.width, kScreen.height));
   if (!texture) {
     error = SdlError("cannot create the screen texture");
     return nullptr;
   }
   SDL_StartTextInput();
-  return std::unique_ptr<WindowHost>(
-      new WindowHost(std::move(window), std::move(renderer), std::move(texture), scale));
+  auto host = std::unique_ptr<WindowHost>(
+      new WindowHost(std::move(window), std::move(renderer), std::move(texture), choice.scale));
+  if (choice.reduced) host->scaleNote_ = window::ScaleNote(settings.requestedScale, choice, usable);
+  return host;
 }
 
 WindowHost::WindowHost(WindowPtr window, RendererPtr renderer, TexturePtr texture, int scale)
@@ -103,15 +167,26 @@ WindowHost::WindowHost(WindowPtr window, RendererPtr renderer, TexturePtr textur
 
 WindowHost::~WindowHost() { SDL_StopTextInput(); }
 
+bool WindowHost::Fullscreen() const {
+  return (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+// Full screen on the desktop's own mode: no mode change, the picture at the largest whole scale
+// in the middle (PictureRect), black around it.
+void WindowHost::ToggleFullscreen() {
+  SDL_SetWindowFullscreen(window_.get(), Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  needsPresent_ = true;
+}
+
 void WindowHost::Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
   const bool delivered = PumpEvents();
   Refresh();
   if (delivered || kind == pc::IdleKind::kGlance) return;
-  WaitForInput(deadline);
+  WaitForEvent(Clock::now() + std::max(timeout, kLongestIdleSleep));
 }
 
-bool WindowHost::WaitForInput(Clock::time_point deadline) {
+// Sleeps until an event or the deadline, waking only for the blink phase changes that show.
+bool WindowHost::WaitForEvent(Clock::time_point deadline) {
   for (;;) {
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return false;
@@ -122,11 +197,12 @@ bool WindowHost::WaitForInput(Clock::time_point deadline) {
         wake = std::min(wake, now + *untilBlink);
     }
     SDL_Event event;
-    bool delivered = false;
-    if (SDL_WaitEventTimeout(&event, WholeMillisecondsUntil(wake - now)) == 1)
-      delivered = HandleEvent(event) || PumpEvents();
+    if (SDL_WaitEventTimeout(&event, WholeMillisecondsUntil(wake - now)) == 1) {
+      const bool delivered = HandleEvent(event) || PumpEvents();
+      Refresh();
+      return delivered;
+    }
     Refresh();
-    if (delivered) return true;
   }
 }
 
@@ -151,6 +227,12 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
     case SDL_RENDER_DEVICE_RESET:
       shown_.reset();  // the texture's contents may be lost
       return false;
+    case SDL_KEYDOWN:
+      if (IsAltEnter(event.key)) {
+        if (event.key.repeat == 0) ToggleFullscreen();
+        return false;
+      }
+      return keyboard_.Handle(event);
     default:
       return keyboard_.Handle(event);
   }
@@ -167,8 +249,7 @@ void WindowHost::Refresh() {
     const render::FrameFacts facts = render::RenderTextScreen(
         phases,
         std::span<render::Argb, render::kScreenPixels>(pixels_.data(), render::kScreenPixels));
-    SDL_UpdateTexture(texture_.get(), nullptr, pixels_.data(),
-                      render::kScreenWidth * kBytesPerPixel);
+    SDL_UpdateTexture(texture_.get(), nullptr, pixels_.data(), kScreen.width * kBytesPerPixel);
     shown_ = ShownFrame{generations, phases, facts};
     ++framesDrawn_;
     needsPresent_ = true;
@@ -176,10 +257,19 @@ void WindowHost::Refresh() {
   if (needsPresent_) Present();
 }
 
+// The picture at a whole scale with the nearest source pixel, or, in a window smaller than the
+// screen, scaled down smoothly so that every dot still counts.
 void WindowHost::Present() {
+  Size output{};
+  if (SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height) != 0)
+    output = kScreen;
+  const Rect picture = PictureRect(output);
+  SDL_SetTextureScaleMode(texture_.get(),
+                          IsWholeScale(picture) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+  const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
   SDL_SetRenderDrawColor(renderer_.get(), kBorderGrey, kBorderGrey, kBorderGrey, kOpaque);
   SDL_RenderClear(renderer_.get());
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
   SDL_RenderPresent(renderer_.get());
   needsPresent_ = false;
 }

@@ -1,5 +1,9 @@
 // The window itself: an SDL window that shows the machine's text screen, scaled by whole pixels,
 // and the pc::Host that feeds the window's keyboard to the machine while the program waits.
+//
+// By default it draws with SDL's software renderer into the window's own framebuffer: the frame
+// is computed by render::RenderTextScreen anyway, and the accelerated renderer would load an
+// OpenGL driver (about 90 MB, and most of the time spent per key) only to copy and scale it.
 #pragma once
 
 #include <SDL.h>
@@ -16,14 +20,20 @@
 #include "pc/host.h"
 #include "render/vga_text_renderer.h"
 #include "window/keyboard_translator.h"
+#include "window/window_geometry.h"
 
 namespace window {
 
-inline constexpr int kLargestAutomaticScale = 3;
+// How the window is opened.
+struct WindowSettings {
+  int requestedScale = 0;    // 0: ChooseScale picks
+  bool accelerated = false;  // SDL's accelerated renderer (OpenGL) instead of the software one
+};
 
-// The scale to open the window at: the requested one when given (above 0), else the largest
-// whole scale at which the screen fits the usable desktop area, at most 3 and at least 1.
-int ChooseScale(int requested, int usableWidth, int usableHeight);
+// The longest an idle window sleeps before it looks again, though nothing woke it. SDL wakes it
+// for input, for window events and for events pushed from other threads; a signal does not end
+// SDL's wait, so a signal caught is seen within this time at the latest.
+inline constexpr std::chrono::milliseconds kLongestIdleSleep{2000};
 
 // SDL's video subsystem, started for as long as the object lives.
 class VideoSubsystem {
@@ -43,16 +53,20 @@ class VideoSubsystem {
 
 class WindowHost final : public pc::Host {
  public:
-  // Opens the window, titled with the program's title, at a scale chosen by ChooseScale. The
-  // video subsystem must be started. Nothing, with error set, when SDL cannot open it.
-  static std::unique_ptr<WindowHost> Open(int requestedScale, std::string& error);
+  // Opens the window, titled with the program's title, at a scale chosen by ChooseScale, with
+  // the font's icon. The video subsystem must be started. Nothing, with error set, when SDL
+  // cannot open it.
+  static std::unique_ptr<WindowHost> Open(const WindowSettings& settings, std::string& error);
   ~WindowHost() override;
 
   // Glance: handles the events that are waiting and refreshes the window. Wait: the same, then
-  // sleeps in SDL_WaitEventTimeout until an event, the next blink phase change that shows, or
-  // the timeout. Either returns as soon as a keystroke (or Ctrl+Break) is handed to the machine,
-  // leaving later events for the next call, so the shift flags the program reads are those of
-  // the moment its key was typed. Closing the window ends the program with exit code 0.
+  // sleeps in SDL_WaitEventTimeout until an event arrives, redrawing at each blink phase change
+  // that shows. The program's timeout is only its polling bound: an idle window sleeps past it,
+  // up to kLongestIdleSleep, since SDL wakes it for everything the program needs; so a window
+  // with nothing blinking wakes at most once in that time. Either returns as soon as a
+  // keystroke (or Ctrl+Break) is handed to the machine, leaving later events for the next call,
+  // so the shift flags the program reads are those of the moment its key was typed. Closing the
+  // window ends the program with exit code 0; Alt+Enter toggles full screen.
   void Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) override;
 
   // Draws a new frame when display memory, the cursor or a blink phase that shows has changed,
@@ -60,6 +74,10 @@ class WindowHost final : public pc::Host {
   void Refresh();
 
   int Scale() const { return scale_; }
+  // The requested scale did not fit the display: the note saying which one is used instead.
+  const std::optional<std::string>& ScaleNote() const { return scaleNote_; }
+  bool Fullscreen() const;
+  void ToggleFullscreen();
   SDL_Window* Window() const { return window_.get(); }
   SDL_Renderer* Renderer() const { return renderer_.get(); }
   std::span<const render::Argb, render::kScreenPixels> Frame() const {
@@ -93,13 +111,14 @@ class WindowHost final : public pc::Host {
   WindowHost(WindowPtr window, RendererPtr renderer, TexturePtr texture, int scale);
   bool PumpEvents();
   bool HandleEvent(const SDL_Event& event);
-  bool WaitForInput(Clock::time_point deadline);
+  bool WaitForEvent(Clock::time_point deadline);
   void Present();
 
   WindowPtr window_;
   RendererPtr renderer_;
   TexturePtr texture_;
   int scale_;
+  std::optional<std::string> scaleNote_;
   std::vector<render::Argb> pixels_;
   KeyboardTranslator keyboard_;
   Clock::time_point start_ = Clock::now();

@@ -53,6 +53,16 @@ void PushText(const char* utf8) {
   SDL_PushEvent(&event);
 }
 
+// Pushes an event no one handles after a while, from another thread, as SDL allows.
+std::thread PushUserEventAfter(std::chrono::milliseconds delay) {
+  return std::thread([delay] {
+    std::this_thread::sleep_for(delay);
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+  });
+}
+
 void PushQuit() {
   SDL_Event event{};
   event.type = SDL_QUIT;
@@ -67,7 +77,7 @@ class WindowHostTest : public ::testing::Test {
     video_.emplace();
     if (!video_->Started()) GTEST_SKIP() << "no offscreen video: " << video_->Error();
     std::string error;
-    host_ = WindowHost::Open(2, error);
+    host_ = WindowHost::Open({.requestedScale = 2}, error);
     ASSERT_TRUE(host_) << error;
   }
 
@@ -88,33 +98,71 @@ class WindowHostTest : public ::testing::Test {
   std::unique_ptr<WindowHost> host_;
 };
 
-TEST_F(WindowHostTest, OpensWithTheProgramsTitleAtTheRequestedScale) {
+// The offscreen driver's display is smaller than 1440 x 800: the scale asked for is brought
+// down to the largest that fits, with a note.
+TEST_F(WindowHostTest, OpensWithTheProgramsTitleAtTheLargestRequestedScaleThatFits) {
   EXPECT_STREQ(SDL_GetWindowTitle(host_->Window()), "Brelvo v1.1: Runeloom");
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+  const ScaleChoice expected = ChooseScale(2, {usable.w, usable.h});
   int width = 0, height = 0;
   SDL_GetWindowSize(host_->Window(), &width, &height);
-  EXPECT_EQ(host_->Scale(), 2);
-  EXPECT_EQ(width, 1440);
-  EXPECT_EQ(height, 800);
+  EXPECT_EQ(host_->Scale(), expected.scale);
+  EXPECT_EQ(width, render::kScreenWidth * expected.scale);
+  EXPECT_EQ(height, render::kScreenHeight * expected.scale);
+  EXPECT_EQ(host_->ScaleNote().has_value(), expected.reduced);
+  int minimumWidth = 0, minimumHeight = 0;
+  SDL_GetWindowMinimumSize(host_->Window(), &minimumWidth, &minimumHeight);
+  EXPECT_EQ(minimumWidth, render::kScreenWidth);
+  EXPECT_EQ(minimumHeight, render::kScreenHeight);
 }
 
-TEST_F(WindowHostTest, PresentsTheScreenScaledByWholePixelsWithoutSmoothing) {
+// What the window shows, read back from the software renderer, at its current size.
+std::vector<Uint32> ReadWindow(SDL_Renderer* renderer, int width, int height) {
+  std::vector<Uint32> shown(static_cast<std::size_t>(width) * height);
+  EXPECT_EQ(
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), width * 4), 0)
+      << SDL_GetError();
+  return shown;
+}
+
+void ResizeWindow(WindowHost& host, int width, int height) {
+  SDL_SetWindowSize(host.Window(), width, height);
+  host.Idle(pc::IdleKind::kGlance, 0ms);  // the resize event: the picture is put in again
+}
+
+TEST_F(WindowHostTest, PresentsTheScreenScaledByWholePixelsWithoutSmoothingCentred) {
   const char text[] = "Brelvo \xDB\xC4\xB3 ";
   for (int i = 0; text[i] != '\0'; ++i)
     PutCell(i, 0, static_cast<std::uint8_t>(text[i]), static_cast<std::uint8_t>(0x1E + i));
-  host_->Refresh();
-  constexpr int kWidth = render::kScreenWidth * 2, kHeight = render::kScreenHeight * 2;
-  std::vector<Uint32> shown(kWidth * kHeight);
-  ASSERT_EQ(SDL_RenderReadPixels(host_->Renderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(),
-                                 kWidth * 4),
-            0)
-      << SDL_GetError();
+  // 2 whole pixels per dot, 20 black pixels left and right and 10 above and below.
+  constexpr int kWidth = render::kScreenWidth * 2 + 40, kHeight = render::kScreenHeight * 2 + 20;
+  ResizeWindow(*host_, kWidth, kHeight);
+  const std::vector<Uint32> shown = ReadWindow(host_->Renderer(), kWidth, kHeight);
   const auto frame = host_->Frame();
   int mismatches = 0;
   for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x)
-      mismatches +=
-          (shown[y * kWidth + x] | 0xFF000000) != frame[(y / 2) * render::kScreenWidth + x / 2];
+    for (int x = 0; x < kWidth; ++x) {
+      const int dotX = (x - 20) / 2, dotY = (y - 10) / 2;
+      const bool inside =
+          x >= 20 && y >= 10 && dotX < render::kScreenWidth && dotY < render::kScreenHeight;
+      const Uint32 expected = inside ? frame[dotY * render::kScreenWidth + dotX] : 0xFF000000;
+      mismatches += (shown[y * kWidth + x] | 0xFF000000) != expected;
+    }
   EXPECT_EQ(mismatches, 0);
+}
+
+// Where the window manager lets the window be smaller than the screen, the whole screen is
+// still shown, scaled down smoothly: a white cell in the far corner stays, as grey at least.
+TEST_F(WindowHostTest, AWindowSmallerThanTheScreenShowsAllOfItScaledDown) {
+  PutCell(pc::kDisplayColumns - 1, pc::kDisplayRows - 1, 0xDB, 0x0F);
+  SDL_SetWindowMinimumSize(host_->Window(), 1, 1);
+  constexpr int kWidth = render::kScreenWidth / 2, kHeight = render::kScreenHeight / 2;
+  ResizeWindow(*host_, kWidth, kHeight);
+  const std::vector<Uint32> shown = ReadWindow(host_->Renderer(), kWidth, kHeight);
+  const Uint32 corner = shown[(kHeight - 2) * kWidth + kWidth - 3] & 0xFF;
+  EXPECT_GT(corner, 0x80u) << "the bottom-right cell is shown";
+  EXPECT_EQ(shown[0] & 0xFFFFFF, 0u) << "the top-left cell is black";
 }
 
 TEST_F(WindowHostTest, DrawsOnlyWhenSomethingChanged) {
@@ -122,7 +170,9 @@ TEST_F(WindowHostTest, DrawsOnlyWhenSomethingChanged) {
   host_->Refresh();
   const std::uint64_t first = host_->FramesDrawn();
   host_->Refresh();
-  host_->Idle(pc::IdleKind::kWait, 300ms);  // nothing blinks: no reason to draw
+  std::thread waker = PushUserEventAfter(300ms);
+  host_->Idle(pc::IdleKind::kWait, 50ms);  // nothing blinks: no reason to draw
+  waker.join();
   EXPECT_EQ(host_->FramesDrawn(), first);
 
   PutCell(5, 5, 'x', 0x07);
@@ -147,11 +197,34 @@ TEST_F(WindowHostTest, AVisibleCursorBlinks) {
   EXPECT_GT(host_->FramesDrawn(), first);
 }
 
-TEST_F(WindowHostTest, WaitLastsUntilTheTimeoutWhenNothingHappens) {
+// An idle window sleeps past the program's polling bound until something wakes it, or at most
+// kLongestIdleSleep; any event ends the sleep, so that the program looks again.
+TEST_F(WindowHostTest, AnIdleWaitSleepsPastThePollingBoundUntilAnEvent) {
+  HideCursor();
+  host_->Refresh();
   const auto start = Clock::now();
-  host_->Idle(pc::IdleKind::kWait, 150ms);
-  EXPECT_GE(Clock::now() - start, 150ms);
+  std::thread waker = PushUserEventAfter(400ms);
+  host_->Idle(pc::IdleKind::kWait, 50ms);
+  waker.join();
+  EXPECT_GE(Clock::now() - start, 400ms);
   EXPECT_EQ(pc::PendingKeystrokes(), 0u);
+
+  const auto again = Clock::now();
+  host_->Idle(pc::IdleKind::kWait, 50ms);
+  EXPECT_GE(Clock::now() - again, kLongestIdleSleep) << "nothing woke it";
+}
+
+TEST_F(WindowHostTest, AltEnterTogglesFullScreenAndTypesNothing) {
+  ASSERT_FALSE(host_->Fullscreen());
+  for (const bool expected : {true, false}) {
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_RETURN, KMOD_LALT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_RETURN, KMOD_LALT);
+    PushKey(SDL_KEYUP, SDL_SCANCODE_LALT, KMOD_NONE);
+    host_->Idle(pc::IdleKind::kGlance, 0ms);
+    EXPECT_EQ(host_->Fullscreen(), expected);
+    EXPECT_EQ(pc::PendingKeystrokes(), 0u);
+  }
 }
 
 // The program reads its key with the shift flags of the moment it was typed: later events
@@ -271,13 +344,6 @@ class ScopedEnvironment {
   std::vector<Saved> saved_;
 };
 
-TEST(DisplayAvailableTest, NeedsADisplay) {
-  const ScopedEnvironment noDisplay{{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}};
-  std::string why;
-  EXPECT_FALSE(DisplayAvailable(why));
-  EXPECT_NE(why.find("DISPLAY"), std::string::npos) << why;
-}
-
 // A display that cannot be reached must not end in SDL's invisible offscreen driver, which SDL
 // falls back to on its own; only asking for that driver by name gets it.
 TEST(VideoSubsystemTest, RefusesADriverThatShowsNothingUnlessAskedFor) {
@@ -293,18 +359,6 @@ TEST(VideoSubsystemTest, RefusesADriverThatShowsNothingUnlessAskedFor) {
   UseOffscreenVideo();
   VideoSubsystem asked;
   EXPECT_TRUE(asked.Started()) << asked.Error();
-}
-
-TEST(ChooseScaleTest, LargestWholeScaleThatFitsAtMostThree) {
-  struct Case {
-    int requested, width, height, scale;
-  };
-  const Case cases[] = {{0, 1920, 1050, 2}, {0, 2560, 1400, 3}, {0, 3840, 2100, 3},
-                        {0, 1024, 768, 1},  {0, 640, 480, 1},   {0, 1440, 799, 1},
-                        {2, 640, 480, 2},   {5, 3840, 2100, 5}};
-  for (const Case& c : cases)
-    EXPECT_EQ(ChooseScale(c.requested, c.width, c.height), c.scale)
-        << c.requested << " " << c.width << "x" << c.height;
 }
 
 }  // namespace
