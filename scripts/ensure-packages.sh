@@ -14,7 +14,7 @@ run_packages=(
   libncurses-dev libsdl2-dev
 )
 test_packages=(
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
   tmux xvfb xdotool imagemagick x11-utils
   clang-format clang libclang-rt-14-dev valgrind
   man-db desktop-file-utils dpkg-dev file
