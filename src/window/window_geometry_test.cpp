@@ -71,11 +71,11 @@ TEST(PictureRect, WholeScaleCentredWithBlackAroundOrScaledDownWhole) {
   }
 }
 
-TEST(IconPixels, TheGlyphAtTheLargestWholeScaleCentredOnBlack) {
+TEST(IconPixels, TheGlyphAtTheLargestWholeScaleCentredWhiteOnBlue) {
   pc::DisplayGlyph glyph{};
   glyph[0] = 0x80;   // top-left dot
   glyph[15] = 0x01;  // bottom-right dot
-  const render::Argb on = render::PaletteArgb(7), off = render::PaletteArgb(0);
+  const render::Argb on = render::PaletteArgb(15), off = render::PaletteArgb(1);
   struct Case {
     int size, scale, left;
   };

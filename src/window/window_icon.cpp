@@ -7,8 +7,9 @@ namespace {
 
 constexpr int kGlyphWidth = 8;
 constexpr int kGlyphHeight = 16;
-constexpr int kForeground = 7;  // light grey, on
-constexpr int kBackground = 0;  // black, as the text screen's default attribute 07h
+// As the installed application icon (tools/make_icons.py): bright white on the VGA's blue.
+constexpr int kForeground = 15;
+constexpr int kBackground = 1;
 
 bool DotSet(const pc::DisplayGlyph& glyph, int dot, int line) {
   return (glyph[static_cast<std::size_t>(line)] >> (kGlyphWidth - 1 - dot) & 1) != 0;

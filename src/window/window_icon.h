@@ -1,5 +1,6 @@
-// The window's icon: one glyph of the adapter's standard font, drawn as text mode shows it
-// (light grey on black) on a square at several sizes, so that the desktop need not blur one.
+// The window's icon: one glyph of the adapter's standard font (the one --font gives, if any),
+// drawn as one text cell, bright white on blue like the installed application icon, on a
+// square at several sizes, so that the desktop need not blur one.
 #pragma once
 
 #include <array>
