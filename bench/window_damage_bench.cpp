@@ -39,10 +39,10 @@ using Milliseconds = std::chrono::duration<double, std::milli>;
 
 constexpr int kScale = 2;
 constexpr int kCellWidth = 9 * kScale, kCellHeight = 16 * kScale;
-// The cell that shows the active character's value, drawn in light grey once the editor is
-// ready for keys (column 49, row 17, 1-based).
+// The cell that shows the active character's value, black until the editor, ready for keys,
+// draws it (column 49, row 17, 1-based). Any lit pixel tells: the accelerated renderer's
+// window has a DirectColor visual, whose pixel values are not plain RGB.
 constexpr int kReadyColumn = 48, kReadyRow = 16;
-constexpr unsigned long kLightGrey = 0xAAAAAA;
 constexpr int kStarts = 5;
 constexpr int kLatencySamples = 300;
 constexpr int kWarmUpKeys = 1000;
@@ -136,19 +136,13 @@ class Watcher {
   // Waits for the program's window to be created and mapped, watching its damage from its
   // creation on, so that no frame is missed.
   void FindWindow(pid_t pid) {
+    pid_ = pid;
     window_ = 0;
     const auto limit = Clock::now() + kEventLimit;
     while (!window_) {
       XEvent event;
       if (!NextEvent(event, limit)) Die("the program's window did not appear");
-      if (event.type == CreateNotify) {
-        XDamageCreate(display_, event.xcreatewindow.window, XDamageReportRawRectangles);
-      } else if (event.type == MapNotify && OwnedBy(event.xmap.window, pid)) {
-        window_ = event.xmap.window;
-      }
     }
-    XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
-    XSync(display_, False);
   }
 
   // The time of the next damage to the window.
@@ -176,7 +170,7 @@ class Watcher {
     bool shows = false;
     for (int y = 0; y < kCellHeight && !shows; ++y)
       for (int x = 0; x < kCellWidth && !shows; ++x)
-        shows = (XGetPixel(image, x, y) & 0xFFFFFF) == kLightGrey;
+        shows = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
     XDestroyImage(image);
     return shows;
   }
@@ -189,6 +183,8 @@ class Watcher {
   }
 
  private:
+  // The next event, after following the program's windows: SDL makes the window anew when the
+  // accelerated renderer needs another visual, and the newest one mapped is the one watched.
   bool NextEvent(XEvent& event, Clock::time_point limit) {
     while (XPending(display_) == 0) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(limit - Clock::now());
@@ -197,6 +193,13 @@ class Watcher {
       poll(&fd, 1, static_cast<int>(left.count()));
     }
     XNextEvent(display_, &event);
+    if (event.type == CreateNotify) {
+      XDamageCreate(display_, event.xcreatewindow.window, XDamageReportRawRectangles);
+    } else if (event.type == MapNotify && OwnedBy(event.xmap.window, pid_)) {
+      window_ = event.xmap.window;
+      XSetInputFocus(display_, window_, RevertToParent, CurrentTime);
+      XSync(display_, False);
+    }
     return true;
   }
 
@@ -217,6 +220,7 @@ class Watcher {
 
   Display* display_;
   int damageEvent_ = 0;
+  pid_t pid_ = 0;
   Window window_ = 0;
 };
 

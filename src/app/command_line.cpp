@@ -151,6 +151,7 @@ std::string HelpText() {
          "               (with Shift, as < > _ +, these four step by 10; keypad - + too)\n"
          "  Esc          end the program\n"
          "  Ctrl+C       break off at once (acts as Ctrl+Break)\n"
+         "  Alt+Enter    in the window: full screen on or off\n"
          "\n"
          "Exit codes:\n"
          "  0            ended with Esc\n"

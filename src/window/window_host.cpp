@@ -267,8 +267,11 @@ void WindowHost::Present() {
   SDL_SetTextureScaleMode(texture_.get(),
                           IsWholeScale(picture) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
   const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
-  SDL_SetRenderDrawColor(renderer_.get(), kBorderGrey, kBorderGrey, kBorderGrey, kOpaque);
-  SDL_RenderClear(renderer_.get());
+  // Black around the picture; nothing to clear when it fills the window, as it mostly does.
+  if (picture != Rect{0, 0, output.width, output.height}) {
+    SDL_SetRenderDrawColor(renderer_.get(), kBorderGrey, kBorderGrey, kBorderGrey, kOpaque);
+    SDL_RenderClear(renderer_.get());
+  }
   SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
   SDL_RenderPresent(renderer_.get());
   needsPresent_ = false;

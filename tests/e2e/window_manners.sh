@@ -72,7 +72,7 @@ pixel() {
 ready() {
   shoot ready
   convert "$work/ready.png" -crop "18x32+$((48 * 18))+$((16 * 32))" +repage -depth 8 rgb:- |
-    od -An -v -tx1 -w3 | tr -d ' ' | grep -qx "$kLightGrey"
+    od -An -v -tx1 -w3 | tr -d ' ' | grep -cx "$kLightGrey" >/dev/null
 }
 
 start_session
