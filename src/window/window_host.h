@@ -35,7 +35,9 @@ struct WindowSettings {
 // SDL's wait, so a signal caught is seen within this time at the latest.
 inline constexpr std::chrono::milliseconds kLongestIdleSleep{2000};
 
-// SDL's video subsystem, started for as long as the object lives.
+// SDL's video subsystem, started for as long as the object lives. With only an X display named
+// (no WAYLAND_DISPLAY) and no driver asked for, SDL is told to use X11 alone: otherwise, when the
+// X display cannot be reached, its Wayland probe has libwayland complain about XDG_RUNTIME_DIR.
 class VideoSubsystem {
  public:
   VideoSubsystem();
