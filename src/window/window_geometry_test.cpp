@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "pc/display.h"
+#include "pc/glyph.h"
 #include "window/window_icon.h"
 
 namespace window {
@@ -72,7 +72,7 @@ TEST(PictureRect, WholeScaleCentredWithBlackAroundOrScaledDownWhole) {
 }
 
 TEST(IconPixels, TheGlyphAtTheLargestWholeScaleCentredWhiteOnBlue) {
-  pc::DisplayGlyph glyph{};
+  pc::Glyph glyph{};
   glyph[0] = 0x80;   // top-left dot
   glyph[15] = 0x01;  // bottom-right dot
   const render::Argb on = render::PaletteArgb(15), off = render::PaletteArgb(1);

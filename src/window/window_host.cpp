@@ -69,7 +69,7 @@ struct SurfaceDeleter {
 // SDL sets one icon; on X11 every size goes into _NET_WM_ICON, so the desktop picks the one it
 // shows instead of blurring a single one.
 void SetIcon(SDL_Window* window) {
-  const pc::DisplayGlyph glyph = pc::ReadDisplayGlyph(kIconCharacter);
+  const pc::Glyph glyph = pc::ReadDisplayGlyph(kIconCharacter);
   const int largest = kIconSizes.back();
   std::vector<render::Argb> pixels = IconPixels(glyph, largest);
   const std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormatFrom(

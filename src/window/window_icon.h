@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "pc/display.h"
+#include "pc/glyph.h"
 #include "render/vga_text_renderer.h"
 
 namespace window {
@@ -16,6 +16,6 @@ inline constexpr std::array<int, 4> kIconSizes{16, 32, 48, 64};
 
 // size x size pixels, row by row: the glyph at the largest whole scale that fits the square's
 // height, centred.
-std::vector<render::Argb> IconPixels(const pc::DisplayGlyph& glyph, int size);
+std::vector<render::Argb> IconPixels(const pc::Glyph& glyph, int size);
 
 }  // namespace window
