@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # End to end: how the window behaves on a desktop, under Xvfb (1600 x 900), typed on with
 # xdotool and checked through xprop, xwininfo and screenshots.
-#   1. runeloom itself does not link SDL; without its window module beside it (or in
-#      ../lib/runeloom) --window says why and exits 2, and the automatic choice goes to the
-#      terminal.
+#   1. runeloom itself does not link SDL, and its window module holds no copy of the machine;
+#      without the module beside it (or in ../lib/runeloom) --window says why and exits 2, and
+#      the automatic choice goes to the terminal.
 #   2. --scale 8 does not fit: the window opens at 2 with a note on stderr; it has the font's
 #      icon in four sizes and asks for a minimum size of 720 x 400.
 #   3. Made smaller than that where nothing refuses it (no window manager), the whole screen
@@ -19,7 +19,7 @@ binary=$(realpath "$1")
 for tool in Xvfb openbox; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
 done
-for tool in xdotool xprop xwininfo import convert compare ldd; do
+for tool in xdotool xprop xwininfo import convert compare ldd nm; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 
@@ -80,6 +80,10 @@ start_session
 # --- 1. the window as a module ---------------------------------------------------------------
 libraries=$(ldd "$binary")
 if grep -qi sdl <<<"$libraries"; then fail "runeloom links SDL: $(grep -i sdl <<<"$libraries")"; fi
+# The module uses the program's machine, editor and renderer: it defines none of them itself.
+own=$(nm -DC --defined-only "$(dirname "$binary")/runeloom-window.so" |
+  grep -E " [TDBR] (pc::|render::|RunProgram)" || true)
+[ -z "$own" ] || fail "the window module has its own copy of the platform: $own"
 mkdir "$work/alone"
 cp "$binary" "$work/alone/runeloom"
 code=0
