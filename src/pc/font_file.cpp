@@ -17,9 +17,16 @@ namespace {
 constexpr std::uint8_t kPsf1Magic[] = {0x36, 0x04};
 constexpr std::size_t kPsf1HeaderSize = 4;
 constexpr std::uint8_t kPsf1Mode512 = 0x01;
+constexpr std::uint8_t kPsf1ModeHasTable = 0x02;
+constexpr std::uint8_t kPsf1ModeHasSequences = 0x04;
+constexpr std::uint16_t kPsf1Sequence = 0xFFFE;
+constexpr std::uint16_t kPsf1EndOfGlyph = 0xFFFF;
 
 constexpr std::uint8_t kPsf2Magic[] = {0x72, 0xB5, 0x4A, 0x86};
 constexpr std::size_t kPsf2HeaderSize = 32;
+constexpr std::uint32_t kPsf2HasTable = 0x01;
+constexpr std::uint8_t kPsf2Sequence = 0xFE;
+constexpr std::uint8_t kPsf2EndOfGlyph = 0xFF;
 
 constexpr const char* kNeeded = "; an 8 x 16 font is needed";
 
@@ -33,7 +40,7 @@ std::uint32_t ReadLe32(std::span<const std::uint8_t> bytes, std::size_t offset) 
 }
 
 FontLoadResult Fail(const std::string& name, const std::string& what) {
-  return {std::nullopt, name + ": " + what};
+  return {std::nullopt, name + ": " + what, std::nullopt};
 }
 
 // Copies the first 256 glyphs of 16 bytes each, starting at offset; the caller has checked that
@@ -41,7 +48,90 @@ FontLoadResult Fail(const std::string& name, const std::string& what) {
 FontLoadResult Glyphs(std::span<const std::uint8_t> bytes, std::size_t offset) {
   FontBitmap font;
   std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kRawFontSize, font.rows.begin());
-  return {font, {}};
+  return {font, {}, std::nullopt};
+}
+
+// Reads one UTF-8 character at bytes[at], moving at past it; nothing for a malformed one.
+std::optional<char32_t> ReadUtf8(std::span<const std::uint8_t> bytes, std::size_t& at) {
+  const std::uint8_t lead = bytes[at];
+  int extra = -1;  // continuation bytes after the lead; -1 for a byte that cannot lead
+  if (lead < 0x80) {
+    extra = 0;
+  } else if (lead >= 0xC0 && lead < 0xE0) {
+    extra = 1;
+  } else if (lead >= 0xE0 && lead < 0xF0) {
+    extra = 2;
+  } else if (lead >= 0xF0 && lead < 0xF8) {
+    extra = 3;
+  }
+  if (extra < 0 || at + static_cast<std::size_t>(extra) >= bytes.size()) return std::nullopt;
+  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) {
+    const std::uint8_t next = bytes[at + static_cast<std::size_t>(i)];
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    c = c << 6 | (next & 0x3F);
+  }
+  at += static_cast<std::size_t>(extra) + 1;
+  return c;
+}
+
+// Reads the texts of one glyph's table entry: units from next() up to the end mark, a
+// sequence mark starting a new text. Gives nothing when the table ends early or is damaged.
+template <typename Next>
+std::optional<std::vector<std::u32string>> ReadEntry(Next next, char32_t sequenceMark,
+                                                     char32_t endMark) {
+  std::vector<std::u32string> texts;
+  bool inSequence = false;
+  for (;;) {
+    const std::optional<char32_t> unit = next();
+    if (!unit) return std::nullopt;
+    if (*unit == endMark) return texts;
+    if (*unit == sequenceMark) {
+      texts.emplace_back();
+      inSequence = true;
+    } else if (inSequence) {
+      texts.back().push_back(*unit);
+    } else {
+      texts.emplace_back(1, *unit);
+    }
+  }
+}
+
+// The entries of the first 256 glyphs; readUnit reads the table's next unit.
+template <typename ReadUnit>
+std::optional<FontUnicodeTable> ReadTable(ReadUnit readUnit, char32_t sequenceMark,
+                                          char32_t endMark) {
+  FontUnicodeTable table;
+  for (std::vector<std::u32string>& entry : table) {
+    std::optional<std::vector<std::u32string>> texts = ReadEntry(readUnit, sequenceMark, endMark);
+    if (!texts) return std::nullopt;
+    entry = std::move(*texts);
+  }
+  return table;
+}
+
+std::optional<FontUnicodeTable> Psf1Table(std::span<const std::uint8_t> bytes, std::size_t at) {
+  auto next = [&]() -> std::optional<char32_t> {
+    if (at + 2 > bytes.size()) return std::nullopt;
+    const char32_t unit = bytes[at] | bytes[at + 1] << 8;
+    at += 2;
+    return unit;
+  };
+  return ReadTable(next, kPsf1Sequence, kPsf1EndOfGlyph);
+}
+
+// The end and sequence marks are bytes that never start a UTF-8 character, so they are told
+// apart before decoding.
+std::optional<FontUnicodeTable> Psf2Table(std::span<const std::uint8_t> bytes, std::size_t at) {
+  constexpr char32_t kSequence = 0x110000, kEnd = 0x110001;  // beyond Unicode
+  auto next = [&]() -> std::optional<char32_t> {
+    if (at >= bytes.size()) return std::nullopt;
+    if (bytes[at] == kPsf2Sequence || bytes[at] == kPsf2EndOfGlyph) {
+      return bytes[at++] == kPsf2Sequence ? kSequence : kEnd;
+    }
+    return ReadUtf8(bytes, at);
+  };
+  return ReadTable(next, kSequence, kEnd);
 }
 
 std::string Truncated(const char* format, std::uint64_t glyphs, std::uint64_t needed,
@@ -62,7 +152,11 @@ FontLoadResult ParsePsf1(std::span<const std::uint8_t> bytes, const std::string&
   const std::uint64_t glyphs = (mode & kPsf1Mode512) != 0 ? 512 : 256;
   const std::uint64_t needed = kPsf1HeaderSize + glyphs * kGlyphHeight;
   if (bytes.size() < needed) return Fail(name, Truncated("PSF1", glyphs, needed, bytes.size()));
-  return Glyphs(bytes, kPsf1HeaderSize);
+  FontLoadResult result = Glyphs(bytes, kPsf1HeaderSize);
+  if ((mode & (kPsf1ModeHasTable | kPsf1ModeHasSequences)) != 0) {
+    result.unicode = Psf1Table(bytes, needed);
+  }
+  return result;
 }
 
 FontLoadResult ParsePsf2(std::span<const std::uint8_t> bytes, const std::string& name) {
@@ -101,7 +195,9 @@ FontLoadResult ParsePsf2(std::span<const std::uint8_t> bytes, const std::string&
   // All three are below 2^32 and glyph_size is 16, so this cannot overflow 64 bits.
   const std::uint64_t needed = std::uint64_t{header_size} + std::uint64_t{length} * glyph_size;
   if (bytes.size() < needed) return Fail(name, Truncated("PSF2", length, needed, bytes.size()));
-  return Glyphs(bytes, header_size);
+  FontLoadResult result = Glyphs(bytes, header_size);
+  if ((ReadLe32(bytes, 12) & kPsf2HasTable) != 0) result.unicode = Psf2Table(bytes, needed);
+  return result;
 }
 
 }  // namespace
@@ -112,6 +208,10 @@ FontLoadResult ParseFont(std::span<const std::uint8_t> bytes, const std::string&
   if (bytes.size() == kRawFontSize) return Glyphs(bytes, 0);
   return Fail(name, "not a PSF1 or PSF2 font and not a raw 4096-byte font (" +
                         std::to_string(bytes.size()) + " bytes)");
+}
+
+bool StartsLikePsf(std::span<const std::uint8_t> bytes) {
+  return StartsWith(bytes, kPsf2Magic) || StartsWith(bytes, kPsf1Magic);
 }
 
 FontLoadResult LoadFontFile(const std::string& path) {

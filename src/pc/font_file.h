@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "pc/glyph.h"
 
@@ -31,16 +32,26 @@ struct FontBitmap {
   bool operator==(const FontBitmap&) const = default;
 };
 
+// What each of the 256 glyphs shows in Unicode, as a PSF font's table says: per code a list of
+// texts, each one character or a sequence (a letter and a combining mark, say).
+using FontUnicodeTable = std::array<std::vector<std::u32string>, kFontGlyphCount>;
+
 // Either a font or, when there is none, an error that names the file and says what is wrong.
 struct FontLoadResult {
   std::optional<FontBitmap> font;
   std::string error;
+  // The PSF file's Unicode table for the first 256 glyphs, when it has a whole one; a damaged
+  // table is left out rather than refusing the glyphs.
+  std::optional<FontUnicodeTable> unicode;
 };
 
 // Reads a font from the bytes of a file called name (used in error messages only). Accepted:
 // PSF1 with 16-row glyphs (256 or 512 of them), PSF2 with 8 x 16 glyphs and at least 256 of
 // them, and raw data of exactly 4096 bytes. Only the first 256 glyphs are kept. Safe on any bytes.
 FontLoadResult ParseFont(std::span<const std::uint8_t> bytes, const std::string& name);
+
+// Whether bytes, the start of a file, begin with the PSF1 or PSF2 mark.
+bool StartsLikePsf(std::span<const std::uint8_t> bytes);
 
 // Reads the file at path and parses it as above; errors name the path.
 FontLoadResult LoadFontFile(const std::string& path);

@@ -1,0 +1,37 @@
+// Where a font comes from: the built-in standard font, a font file, or a records file applied
+// over the standard font. The editor's --font and runeloom-font's --base read them alike.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "fontbuild/records.h"
+
+namespace fontbuild {
+
+// Code page 437 as a Unicode table: each code maps to its character, except where that
+// character belongs to another code (00h draws U+0020 too, which is 20h's).
+const pc::FontUnicodeTable& Cp437Table();
+
+// The standard font with the code page 437 table, nothing changed.
+BuiltFont StandardBuiltFont();
+
+struct LayerResult {
+  bool ok = false;
+  std::string error;  // when not ok: names the file and says what is wrong
+  RecordCounts counts;
+  bool records = false;  // the file was a records file
+};
+
+// Called with a one-line problem, "FILE:LINE: what is wrong".
+using Warning = std::function<void(const std::string& message)>;
+
+// Applies the file at path over font: a PSF1, PSF2 or raw font replaces it (with the file's
+// Unicode table, else the code page 437 one); a records file applies its records, malformed
+// ones passed to warn and skipped. A file that is neither leaves font as it was.
+LayerResult ApplyFontFile(const std::string& path, BuiltFont& font, const Warning& warn);
+
+// "path:line: what", the one shape of a report on a malformed record.
+std::string RecordProblem(const std::string& file, std::size_t line, const std::string& what);
+
+}  // namespace fontbuild

@@ -1,0 +1,257 @@
+#include "fontbuild/font_tool.h"
+
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "fontbuild/font_layers.h"
+#include "fontbuild/font_writers.h"
+#include "fontbuild/output_file.h"
+
+namespace fontbuild {
+namespace {
+
+constexpr std::string_view kProgram = "runeloom-font: ";
+constexpr std::string_view kStandardInput = "-";
+constexpr std::string_view kStandardInputName = "standard input";
+
+struct ToolOptions {
+  bool help = false, strict = false, quiet = false;
+  std::optional<std::string> base, format, symbol, output;
+  std::optional<std::size_t> until;
+  std::vector<std::string> records;
+};
+
+using Apply = void (*)(ToolOptions& options, std::string_view value, std::string& error);
+
+struct OptionRow {
+  std::string_view name;
+  std::string_view alias;
+  bool takesValue;
+  Apply apply;
+};
+
+void Once(std::optional<std::string>& slot, std::string_view name, std::string_view value,
+          std::string& error) {
+  if (slot) error = std::string(name) + " is given twice";
+  if (value.empty()) error = std::string(name) + " needs a value";
+  slot = std::string(value);
+}
+
+void ApplyUntil(ToolOptions& o, std::string_view value, std::string& error) {
+  std::size_t line = 0;
+  const auto [end, status] = std::from_chars(value.data(), value.data() + value.size(), line);
+  if (status != std::errc{} || end != value.data() + value.size()) {
+    error = "--until takes a line number, not \"" + std::string(value) + "\"";
+  }
+  o.until = line;
+}
+
+constexpr std::array<OptionRow, 8> kOptions{{
+    {"--base", "", true,
+     [](ToolOptions& o, std::string_view v, std::string& e) { Once(o.base, "--base", v, e); }},
+    {"--until", "", true, ApplyUntil},
+    {"--strict", "", false,
+     [](ToolOptions& o, std::string_view, std::string&) { o.strict = true; }},
+    {"--format", "", true,
+     [](ToolOptions& o, std::string_view v, std::string& e) { Once(o.format, "--format", v, e); }},
+    {"--symbol", "", true,
+     [](ToolOptions& o, std::string_view v, std::string& e) { Once(o.symbol, "--symbol", v, e); }},
+    {"--quiet", "-q", false,
+     [](ToolOptions& o, std::string_view, std::string&) { o.quiet = true; }},
+    {"--output", "-o", true,
+     [](ToolOptions& o, std::string_view v, std::string& e) { Once(o.output, "-o", v, e); }},
+    {"--help", "-h", false, [](ToolOptions& o, std::string_view, std::string&) { o.help = true; }},
+}};
+
+const OptionRow* FindOption(std::string_view name) {
+  for (const OptionRow& row : kOptions)
+    if (row.name == name || row.alias == name) return &row;
+  return nullptr;
+}
+
+// Reads the arguments into options; the result is empty or says what is wrong.
+std::string ParseArguments(std::span<const std::string_view> arguments, ToolOptions& options) {
+  std::string error;
+  bool onlyFiles = false;
+  for (std::size_t i = 0; i < arguments.size() && error.empty(); ++i) {
+    std::string_view name = arguments[i];
+    if (onlyFiles || name == kStandardInput || !name.starts_with("-")) {
+      options.records.emplace_back(name);
+      continue;
+    }
+    if (name == "--") {
+      onlyFiles = true;
+      continue;
+    }
+    std::optional<std::string_view> value;
+    if (const auto equals = name.find('='); name.starts_with("--") && equals != name.npos) {
+      value = name.substr(equals + 1);
+      name = name.substr(0, equals);
+    }
+    const OptionRow* option = FindOption(name);
+    if (option == nullptr) {
+      error = "unknown option " + std::string(name);
+    } else if (option->takesValue && !value && i + 1 == arguments.size()) {
+      error = std::string(name) + " needs a value";
+    } else if (!option->takesValue && value) {
+      error = std::string(name) + " takes no value";
+    } else {
+      if (option->takesValue && !value) value = arguments[++i];
+      option->apply(options, value.value_or(""), error);
+    }
+  }
+  return error;
+}
+
+// The checks that need all the options; the result is empty or says what is wrong.
+std::string CheckOptions(const ToolOptions& options, Format& format, std::string& symbol) {
+  if (!options.output) return "-o OUTPUT is needed";
+  if (options.records.empty()) return "at least one RECORDS file is needed (\"-\" for input)";
+  if (options.until && options.records.size() > 1) return "--until needs exactly one RECORDS file";
+  const std::optional<Format> chosen =
+      options.format ? FormatNamed(*options.format) : FormatOfPath(*options.output);
+  if (!chosen) {
+    return options.format
+               ? "unknown format \"" + *options.format + "\" (psf, psf1, raw, bdf, c or png)"
+               : "cannot tell the format from the name " + *options.output + "; give --format";
+  }
+  format = *chosen;
+  symbol = options.symbol.value_or(SymbolFromPath(*options.output));
+  if (!IsCIdentifier(symbol)) return "--symbol \"" + symbol + "\" is not a C identifier";
+  return {};
+}
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+struct Build {
+  BuiltFont font;
+  RecordCounts counts;        // of the RECORDS files, the base's apart
+  std::size_t malformed = 0;  // the base's too
+  std::size_t changedCodes = 0;
+};
+
+// Applies one RECORDS file; the result is empty or names the file and the reason.
+std::string ApplyRecordsFile(const std::string& path, const ToolOptions& options, std::FILE* input,
+                             Build& build, std::ostream& err) {
+  const bool isInput = path == kStandardInput;
+  const std::string name = isInput ? std::string(kStandardInputName) : path;
+  std::unique_ptr<std::FILE, FileCloser> opened(isInput ? nullptr : std::fopen(path.c_str(), "rb"));
+  if (!isInput && !opened) return path + ": " + std::strerror(errno);
+  RecordCounts counts;
+  const int error = ApplyRecords(isInput ? input : opened.get(), build.font, counts, options.until,
+                                 [&](std::size_t line, const std::string& what) {
+                                   err << kProgram << RecordProblem(name, line, what) << "\n";
+                                 });
+  if (error != 0) return name + ": " + std::strerror(error);
+  build.counts.records += counts.records;
+  build.counts.malformed += counts.malformed;
+  build.malformed += counts.malformed;
+  return {};
+}
+
+// The base font and the records over it; the result is empty or says what is wrong.
+std::string BuildFont(const ToolOptions& options, std::FILE* input, Build& build,
+                      std::ostream& err) {
+  build.font = StandardBuiltFont();
+  if (options.base) {
+    const LayerResult base = ApplyFontFile(
+        *options.base, build.font, [&](const std::string& m) { err << kProgram << m << "\n"; });
+    if (!base.ok) return base.error;
+    build.malformed += base.counts.malformed;
+  }
+  const auto baseChanged = build.font.changed;
+  build.font.changed.reset();
+  for (const std::string& path : options.records) {
+    if (std::string error = ApplyRecordsFile(path, options, input, build, err); !error.empty()) {
+      return error;
+    }
+  }
+  build.changedCodes = build.font.changed.count();
+  build.font.changed |= baseChanged;
+  return {};
+}
+
+std::string Summary(const ToolOptions& options, const Build& build, Format format) {
+  std::string files;
+  for (const std::string& path : options.records) {
+    files += (files.empty() ? "" : ", ") +
+             (path == kStandardInput ? std::string(kStandardInputName) : path);
+  }
+  std::string text = "applied " + std::to_string(build.counts.records) + " records for " +
+                     std::to_string(build.changedCodes) + " codes from " + files;
+  if (build.malformed > 0) text += ", skipped " + std::to_string(build.malformed) + " invalid";
+  return text + "; wrote " + *options.output + " (" + std::string(FormatName(format)) + ")";
+}
+
+int Fail(std::ostream& err, const std::string& message, int code) {
+  err << kProgram << message << "\n";
+  return code;
+}
+
+}  // namespace
+
+std::string FontToolUsage() {
+  return "usage: runeloom-font [--base FONT] [--until LINE] [--strict] [--format FMT] "
+         "[--symbol NAME] [-q] -o OUTPUT RECORDS...\n";
+}
+
+std::string FontToolHelp() {
+  return FontToolUsage() +
+         "\n"
+         "Builds an 8 x 16 font from the glyphs runeloom saved in brelv.out.\n"
+         "\n"
+         "  RECORDS        files of records as runeloom writes them, \"-\" for standard input;\n"
+         "                 each record replaces its code's glyph, later ones win\n"
+         "  -o OUTPUT      the file to write, whole or not at all\n"
+         "  --base FONT    start from this font (PSF1, PSF2, raw 4096 bytes or a records\n"
+         "                 file over the standard font); default the standard font\n"
+         "  --until LINE   apply only the records on lines 1..LINE (one RECORDS file)\n"
+         "  --strict       fail, writing nothing, when a record line is invalid\n"
+         "  --format FMT   psf, psf1, raw, bdf, c or png; default from OUTPUT's extension:\n"
+         "                 .psf .psfu psf, .f16 .raw .bin raw, .bdf bdf, .h .c c, .png png\n"
+         "  --symbol NAME  the C array's name; default from OUTPUT's file name\n"
+         "  -q, --quiet    no summary\n"
+         "  -h, --help     show this text\n"
+         "\n"
+         "Exit codes: 0 written; 1 invalid records under --strict; 2 bad command line,\n"
+         "unreadable input, a base that is not a font, or an output that cannot be written.\n";
+}
+
+int RunFontTool(std::span<const std::string_view> arguments, std::FILE* input, std::ostream& out,
+                std::ostream& err) {
+  ToolOptions options;
+  std::string error = ParseArguments(arguments, options);
+  if (!error.empty()) return Fail(err, error + "\n" + FontToolUsage(), kExitUsage);
+  if (options.help) {
+    out << FontToolHelp();
+    return kExitOk;
+  }
+  Format format{};
+  std::string symbol;
+  error = CheckOptions(options, format, symbol);
+  if (!error.empty()) return Fail(err, error + "\n" + FontToolUsage(), kExitUsage);
+
+  Build build;
+  error = BuildFont(options, input, build, err);
+  if (!error.empty()) return Fail(err, error, kExitUsage);
+  if (options.strict && build.malformed > 0) {
+    return Fail(
+        err, std::to_string(build.malformed) + " invalid record lines; nothing written (--strict)",
+        kExitInvalidRecords);
+  }
+  const std::optional<std::string> bytes = FontFileBytes(format, build.font, symbol);
+  if (!bytes) return Fail(err, *options.output + ": the PNG could not be made", kExitUsage);
+  error = WriteWholeFile(*options.output, *bytes);
+  if (!error.empty()) return Fail(err, error, kExitUsage);
+  if (!options.quiet) err << kProgram << Summary(options, build, format) << "\n";
+  return kExitOk;
+}
+
+}  // namespace fontbuild

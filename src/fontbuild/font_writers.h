@@ -1,0 +1,74 @@
+// The formats runeloom-font writes, each into bytes that are then written whole.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "fontbuild/records.h"
+
+namespace fontbuild {
+
+enum class Format { kPsf, kPsf1, kRaw, kBdf, kC, kPng };
+
+struct FormatRow {
+  Format format;
+  std::string_view name;  // for --format
+  std::array<std::string_view, 3> extensions;
+};
+
+inline constexpr std::array<FormatRow, 6> kFormats{{
+    {Format::kPsf, "psf", {".psf", ".psfu", ""}},
+    {Format::kPsf1, "psf1", {"", "", ""}},
+    {Format::kRaw, "raw", {".f16", ".raw", ".bin"}},
+    {Format::kBdf, "bdf", {".bdf", "", ""}},
+    {Format::kC, "c", {".h", ".c", ""}},
+    {Format::kPng, "png", {".png", "", ""}},
+}};
+
+std::optional<Format> FormatNamed(std::string_view name);
+// The format that the extension of path stands for.
+std::optional<Format> FormatOfPath(std::string_view path);
+std::string_view FormatName(Format format);
+
+// The Unicode character a code stands for in font's table: its first single character.
+std::optional<char32_t> CodeCharacter(const BuiltFont& font, std::uint8_t code);
+
+// The C identifier a header takes from its file name: letters, digits and "_", with "font_"
+// before a leading digit.
+std::string SymbolFromPath(std::string_view path);
+bool IsCIdentifier(std::string_view name);
+
+// The whole file in the format; symbol names the C array. A PNG that cannot be made gives
+// nothing.
+std::optional<std::string> FontFileBytes(Format format, const BuiltFont& font,
+                                         const std::string& symbol);
+
+// The 16 x 16 chart, as the adapter draws: 9-dot cells with the ninth column repeating the
+// eighth for the line-drawing codes C0h..DFh, a ruler of hexadecimal digits one cell wide along
+// each edge, every dot kChartScale pixels square.
+inline constexpr int kChartScale = 2;
+inline constexpr int kChartCellWidth = 9;
+inline constexpr int kChartCellHeight = 16;
+inline constexpr int kChartCells = 16 + 2;  // codes and the rulers on both sides
+inline constexpr int kChartWidth = kChartCells * kChartCellWidth * kChartScale;
+inline constexpr int kChartHeight = kChartCells * kChartCellHeight * kChartScale;
+
+struct Rgb {
+  std::uint8_t r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+// Light grey on black as the adapter's default attribute; codes that records changed in bright
+// white on blue; the ruler in yellow.
+inline constexpr Rgb kChartInk{0xAA, 0xAA, 0xAA}, kChartPaper{0x00, 0x00, 0x00};
+inline constexpr Rgb kChangedInk{0xFF, 0xFF, 0xFF}, kChangedPaper{0x00, 0x00, 0xAA};
+inline constexpr Rgb kRulerInk{0xFF, 0xFF, 0x55}, kRulerPaper{0x00, 0x00, 0x00};
+
+// The first and last codes whose ninth column repeats the eighth.
+inline constexpr std::uint8_t kLineDrawingFirst = 0xC0, kLineDrawingLast = 0xDF;
+
+// Writes a chart into memory; nothing when libpng fails.
+std::optional<std::string> ChartPng(const BuiltFont& font);
+
+}  // namespace fontbuild
