@@ -159,6 +159,57 @@ TEST(FontFileTest, RefusesBadInputSayingWhatIsWrong) {
   }
 }
 
+// A table entry per glyph: code 0 maps to U+0041 and U+00C5 ("Å" in two bytes of UTF-8) and to
+// the sequence A + combining ring; code 1 to U+1F600 (four bytes); the rest to nothing.
+Bytes Psf2Table(std::size_t glyphs) {
+  Bytes table = {0x41, 0xC3, 0x85, 0xFE, 0x41, 0xCC, 0x8A, 0xFF, 0xF0, 0x9F, 0x98, 0x80, 0xFF};
+  table.insert(table.end(), glyphs - 2, 0xFF);
+  return table;
+}
+
+Bytes Psf1Table(std::size_t glyphs) {
+  Bytes table = {0x41, 0x00, 0xC5, 0x00, 0xFE, 0xFF, 0x41, 0x00, 0x0A, 0x03, 0xFF, 0xFF};
+  for (std::size_t i = 1; i < glyphs; ++i) table.insert(table.end(), {0xFF, 0xFF});
+  return table;
+}
+
+Bytes Joined(Bytes a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+TEST(FontFileTest, KeepsAWholeUnicodeTableAndDropsADamagedOne) {
+  struct TableCase {
+    const char* label;
+    Bytes bytes;
+    bool kept;
+  };
+  const TableCase kCases[] = {
+      {"PSF2", Joined(Psf2({.flags = 1}), Psf2Table(256)), true},
+      {"PSF2 512 glyphs", Joined(Psf2({.flags = 1, .length = 512}), Psf2Table(512)), true},
+      {"PSF2 table cut short", Prefix(Joined(Psf2({.flags = 1}), Psf2Table(256)), 4096 + 32 + 200),
+       false},
+      {"PSF2 bad UTF-8", Joined(Psf2({.flags = 1}), Joined({0xC3, 0x41}, Psf2Table(256))), false},
+      {"PSF2 without the flag", Joined(Psf2({}), Psf2Table(256)), false},
+      {"PSF1", Joined(Psf1(0x06, 16, 4096), Psf1Table(256)), true},
+      {"PSF1 table cut short", Prefix(Joined(Psf1(0x02, 16, 4096), Psf1Table(256)), 4100 + 511),
+       false},
+  };
+  for (const TableCase& c : kCases) {
+    SCOPED_TRACE(c.label);
+    const FontLoadResult result = ParseFont(c.bytes, "table.psf");
+    ASSERT_TRUE(result.font) << result.error;
+    EXPECT_TRUE(*result.font == ExpectedFont());
+    ASSERT_EQ(result.unicode.has_value(), c.kept);
+    if (!c.kept) continue;
+    EXPECT_EQ((*result.unicode)[0], (std::vector<std::u32string>{U"A", U"\u00C5", U"A\u030A"}));
+    const bool psf2 = c.bytes[0] == 0x72;
+    EXPECT_EQ((*result.unicode)[1],
+              psf2 ? std::vector<std::u32string>{U"\U0001F600"} : std::vector<std::u32string>{});
+    EXPECT_TRUE((*result.unicode)[255].empty());
+  }
+}
+
 // Every prefix of a font file is damaged; each must be refused without reading past its end
 // (which the sanitizer build checks), and only the whole file accepted.
 TEST(FontFileTest, RefusesEveryPrefixOfAGoodFile) {
