@@ -55,18 +55,20 @@ std::string Shown(std::string_view digits) {
 
 ParsedLine Malformed(std::string problem) { return {LineKind::kMalformed, {}, std::move(problem)}; }
 
+std::string RowName(std::size_t i) { return "row value " + std::to_string(i + 1); }
+
 // Reads the 16 row values, each after ", ", into record; an empty result when all are there.
+// Messages are made only for a malformed line, so that a good one costs no allocation.
 std::string ReadRows(Cursor& cursor, GlyphRecord& record) {
   for (std::size_t i = 0; i < record.rows.size(); ++i) {
-    const std::string row = "row value " + std::to_string(i + 1);
     if (cursor.At('}') || cursor.Rest().empty()) {
       return "only " + std::to_string(i) + " of 16 row values";
     }
-    if (!cursor.Take(", ")) return "no \", \" before " + row;
+    if (!cursor.Take(", ")) return "no \", \" before " + RowName(i);
     const std::string_view digits = cursor.Digits();
-    if (digits.empty()) return row + " is not a number";
+    if (digits.empty()) return RowName(i) + " is not a number";
     const unsigned value = Value(digits);
-    if (value > kMaxByte) return row + " is " + Shown(digits) + ", over 255";
+    if (value > kMaxByte) return RowName(i) + " is " + Shown(digits) + ", over 255";
     record.rows[i] = static_cast<std::uint8_t>(value);
   }
   return {};
