@@ -37,7 +37,7 @@ void ApplyFont(CommandLine& c, std::string_view value, std::string& error) {
     error = "--font needs a file name";
     return;
   }
-  c.fontPath = std::string(value);
+  c.fontPaths.emplace_back(value);
 }
 
 void ApplyScale(CommandLine& c, std::string_view value, std::string& error) {
@@ -110,7 +110,7 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments) 
 }
 
 std::string UsageText() {
-  return "usage: runeloom [--terminal | --window] [--font FILE] [--scale N] [--accelerated] "
+  return "usage: runeloom [--terminal | --window] [--font FILE]... [--scale N] [--accelerated] "
          "[--help] [--version]\n";
 }
 
@@ -130,7 +130,9 @@ std::string HelpText() {
          "  --window     show the screen in a window, drawn as the VGA adapter draws it\n"
          "               (without either, the window when a graphical display is available)\n"
          "  --font FILE  another 8 x 16 font as the adapter's standard font (PSF1, PSF2 or a\n"
-         "               raw 4096-byte dump)\n"
+         "               raw 4096-byte dump), or a file of glyphs saved with F2 (such as\n"
+         "               brelv.out) applied over it; when repeated, each file applies over\n"
+         "               the font the ones before it built\n"
          "  --scale N    the window's whole-pixel scale, 1 to 8 (brought down, with a note,\n"
          "               when the display is too small for it)\n"
          "  --accelerated  draw the window with the graphics driver (OpenGL) instead of\n"

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace app {
 
@@ -24,9 +25,10 @@ inline constexpr int kMaxWindowScale = 8;
 struct CommandLine {
   CommandAction action = CommandAction::kRun;
   FrontEndChoice frontEnd = FrontEndChoice::kAuto;
-  std::optional<std::string> fontPath;  // --font FILE
-  int windowScale = 0;                  // --scale N; 0: the window chooses
-  bool acceleratedWindow = false;       // --accelerated: SDL's accelerated renderer
+  // --font FILE, as often as given: each font or records file applies over the font so far.
+  std::vector<std::string> fontPaths;
+  int windowScale = 0;             // --scale N; 0: the window chooses
+  bool acceleratedWindow = false;  // --accelerated: SDL's accelerated renderer
 };
 
 // Either the options or a short message saying what is wrong with them.

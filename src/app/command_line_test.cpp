@@ -16,7 +16,7 @@ TEST(CommandLine, NoArgumentsRunWithTheAutomaticChoice) {
   ASSERT_TRUE(result.commandLine) << result.error;
   EXPECT_EQ(result.commandLine->action, CommandAction::kRun);
   EXPECT_EQ(result.commandLine->frontEnd, FrontEndChoice::kAuto);
-  EXPECT_FALSE(result.commandLine->fontPath);
+  EXPECT_TRUE(result.commandLine->fontPaths.empty());
   EXPECT_EQ(result.commandLine->windowScale, 0);
   EXPECT_FALSE(result.commandLine->acceleratedWindow);
 }
@@ -29,12 +29,18 @@ TEST(CommandLine, ReadsEveryOptionInBothValueForms) {
     const CommandLineResult result = Parse(arguments);
     ASSERT_TRUE(result.commandLine) << result.error;
     EXPECT_EQ(result.commandLine->frontEnd, FrontEndChoice::kWindow);
-    EXPECT_EQ(result.commandLine->fontPath, "a b.psf");
+    EXPECT_EQ(result.commandLine->fontPaths, std::vector<std::string>{"a b.psf"});
     EXPECT_EQ(result.commandLine->windowScale, 3);
     EXPECT_TRUE(result.commandLine->acceleratedWindow);
   }
   EXPECT_EQ(Parse({"--terminal"}).commandLine->frontEnd, FrontEndChoice::kTerminal);
   EXPECT_EQ(Parse({"--terminal", "--terminal"}).commandLine->frontEnd, FrontEndChoice::kTerminal);
+}
+
+TEST(CommandLine, FontRepeatsInOrder) {
+  const CommandLineResult result = Parse({"--font", "cp850.psf", "--font=brelv.out"});
+  ASSERT_TRUE(result.commandLine) << result.error;
+  EXPECT_EQ(result.commandLine->fontPaths, (std::vector<std::string>{"cp850.psf", "brelv.out"}));
 }
 
 TEST(CommandLine, HelpWinsOverVersionAndRunning) {

@@ -9,6 +9,7 @@
 #include "app/command_line.h"
 #include "app/front_end_choice.h"
 #include "app/front_ends.h"
+#include "fontbuild/font_layers.h"
 #include "pc/font_file.h"
 #include "pc/machine.h"
 
@@ -36,13 +37,16 @@ int Print(const std::string& text) {
 }
 
 int Run(const CommandLine& commandLine) {
-  std::optional<pc::FontBitmap> font;
-  if (commandLine.fontPath) {
-    pc::FontLoadResult loaded = pc::LoadFontFile(*commandLine.fontPath);
-    if (!loaded.font) return Fail(loaded.error);
-    font = std::move(loaded.font);
+  // Each --font file over the font so far; malformed records are named here, before the
+  // screen opens, and skipped.
+  fontbuild::BuiltFont font = fontbuild::StandardBuiltFont();
+  for (const std::string& path : commandLine.fontPaths) {
+    const fontbuild::LayerResult layer = fontbuild::ApplyFontFile(
+        path, font,
+        [](const std::string& problem) { std::cerr << "runeloom: " << problem << "\n"; });
+    if (!layer.ok) return Fail(layer.error);
   }
-  const pc::FontBitmap* standardFont = font ? &*font : nullptr;
+  const pc::FontBitmap* standardFont = commandLine.fontPaths.empty() ? nullptr : &font.bitmap;
   pc::ResetMachine({.standardFont = standardFont});
   const FrontEndOutcome outcome =
       RunOnChosenFrontEnd(commandLine.frontEnd, BuiltInFrontEnds(commandLine, standardFont));
