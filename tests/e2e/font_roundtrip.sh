@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# End to end with the font builder: the user's glyphs go out of the editor and come back.
+#   1. In the editor (tmux, 80 x 25), F1 fills code 1's glyph and F2 saves it to brelv.out.
+#   2. runeloom-font builds mine.psf from brelv.out; the glyph's bytes are in it.
+#   3. The editor started with --font brelv.out, and again with --font mine.psf, loads the
+#      saved glyph with F3: the values panel shows the saved rows.
+#   4. --font with malformed records names them on standard error and goes on; a file that is
+#      neither a font nor records is refused with exit code 2.
+# Usage: font_roundtrip.sh path/to/runeloom (runeloom-font beside it). Exit 77 without tmux.
+set -euo pipefail
+
+binary=$(realpath "$1")
+builder=$(dirname "$binary")/runeloom-font
+if ! command -v tmux >/dev/null; then
+  echo "skipped: tmux is not installed"
+  exit 77
+fi
+[ -x "$builder" ] || { echo "FAIL: no runeloom-font beside $binary" >&2 && exit 1; }
+
+readonly kWait=20  # seconds: generous, CI machines may be loaded
+export LC_ALL=C.UTF-8
+
+work=$(mktemp -d)
+socket="runeloom-font-e2e-$$-$RANDOM"
+tmux() { command tmux -L "$socket" -f /dev/null "$@"; }
+cleanup() {
+  tmux kill-server 2>/dev/null || true
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${pane:-}" ]; then
+    echo "  the terminal shows:" >&2
+    tmux capture-pane -p -t "$pane" 2>/dev/null | sed 's/^/  | /' >&2 || true
+  fi
+  exit 1
+}
+
+source "$(dirname "$0")/lib/polling.sh"
+
+tmux new-session -d -s keep -x 80 -y 25
+tmux set -g default-terminal tmux-256color
+
+# The program in the terminal, in $work/run; standard error to $work/NAME.err, the exit code
+# to $work/NAME.code once it has ended.
+cat >"$work/run.sh" <<'SCRIPT'
+name=$1
+shift
+cd "$(dirname "$0")/run" || exit 1
+code=0
+"$@" 2>"../$name.err" || code=$?
+echo "$code" >"../$name.tmp" && mv "../$name.tmp" "../$name.code"
+exec sleep 600
+SCRIPT
+mkdir "$work/run"
+
+start() {
+  local name=$1
+  shift
+  pane=$name
+  tmux new-session -d -s "$name" -x 80 -y 25 \
+    "env -u DISPLAY -u WAYLAND_DISPLAY bash --norc --noprofile $work/run.sh $name $binary --terminal $*"
+}
+screen_has() { tmux capture-pane -p -t "$pane" | grep -qF -- "$1"; }
+keys() { tmux send-keys -t "$pane" "$@"; }
+has_ended() { [ -s "$work/$pane.code" ]; }
+expect_exit() {
+  wait_until "the program to end" has_ended
+  [ "$(cat "$work/$pane.code")" = "$1" ] || fail "exit code $(cat "$work/$pane.code"), expected $1"
+}
+wait_until_ready() { wait_until "the editor's first screen" screen_has "Active char: 01 h   001 d"; }
+
+# The decimal value the values panel shows for pixel row $1.
+shown_value() {
+  local line
+  line=$(tmux capture-pane -p -t "$pane" | sed -n "$(($1 + 2))p")
+  local digits=${line:26:3}
+  [[ "$digits" =~ ^[0-9]{3}$ ]] && printf '%d' "$((10#$digits))"
+}
+shows_rows() {
+  local row values=("$@")
+  for row in $(seq 1 16); do
+    [ "$(shown_value "$row")" = "${values[$((row - 1))]}" ] || return 1
+  done
+}
+
+# --- 1. save a glyph ---------------------------------------------------------------------------
+start save
+wait_until_ready
+keys F1 F2
+wait_until "the comment prompt" screen_has "Message: Char #1"
+keys Enter
+saved() { [ -s "$work/run/brelv.out" ]; }
+wait_until "brelv.out" saved
+keys Escape
+expect_exit 0
+record=$(head -n 1 "$work/run/brelv.out" | tr -d '\r')
+[[ "$record" == "{QXR 001, "*"}{*Char #1}" ]] || fail "brelv.out holds \"$record\""
+read -ra rows <<<"$(sed 's/^{QXR 001, //; s/}.*//; s/,//g' <<<"$record")"
+[ "${#rows[@]}" = 16 ] || fail "the record has ${#rows[@]} row values"
+"$builder" -q -o "$work/standard.f16" /dev/null
+[ "$(od -An -tu1 -j16 -N16 "$work/standard.f16" | xargs)" != "${rows[*]}" ] ||
+  fail "code 1's standard glyph already has the saved rows"
+echo "ok: F1 and F2 save code 1's glyph: ${rows[*]}"
+
+# --- 2. build a PSF ----------------------------------------------------------------------------
+(cd "$work/run" && "$builder" -o mine.psf brelv.out 2>"$work/build.err") ||
+  fail "runeloom-font failed: $(cat "$work/build.err")"
+grep -qF "applied 1 records for 1 codes from brelv.out; wrote mine.psf (psf)" "$work/build.err" ||
+  fail "runeloom-font said: $(cat "$work/build.err")"
+# Code 1's rows follow the 32-byte header and code 0's 16 bytes.
+read -ra built <<<"$(od -An -tu1 -j48 -N16 "$work/run/mine.psf")"
+[ "${built[*]}" = "${rows[*]}" ] || fail "mine.psf holds ${built[*]} for code 1"
+echo "ok: runeloom-font builds mine.psf with the glyph"
+
+# --- 3. load it back with F3 -------------------------------------------------------------------
+for font in brelv.out mine.psf; do
+  start "load-${font%.*}" --font "$font"
+  wait_until_ready
+  keys F3
+  wait_until "the saved rows in the values panel after F3" shows_rows "${rows[@]}"
+  keys Escape
+  expect_exit 0
+  [ ! -s "$work/$pane.err" ] || fail "standard error: $(cat "$work/$pane.err")"
+  echo "ok: --font $font, then F3 loads the saved glyph"
+done
+
+# --- 4. malformed records, and a file that is neither ------------------------------------------
+printf '%s\r\n{QXR 002, 1, 2}\r\n' "$record" >"$work/run/mixed.out"
+start mixed --font mixed.out
+wait_until_ready
+keys F3
+wait_until "the saved rows after F3" shows_rows "${rows[@]}"
+keys Escape
+expect_exit 0
+[ "$(cat "$work/$pane.err")" = "runeloom: mixed.out:2: only 2 of 16 row values" ] ||
+  fail "standard error: $(cat "$work/$pane.err")"
+echo "ok: a malformed record is named on standard error and skipped"
+
+echo "just notes" >"$work/run/notes.txt"
+start notes --font notes.txt
+expect_exit 2
+grep -qF 'runeloom: notes.txt: not a PSF1 or PSF2 font' "$work/$pane.err" ||
+  fail "standard error: $(cat "$work/$pane.err")"
+echo "ok: a file that is neither a font nor records is refused with 2"
