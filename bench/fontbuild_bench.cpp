@@ -1,7 +1,8 @@
 // runeloom-font on a long history: the real program builds a PSF from a records file of
 // 1,000,000 records (the goal is under 0.5 s) and from one of 1,000, measured from outside.
-// Prints, for each, the median wall time of several runs, the rate in records per second and
-// the peak resident memory, which should not grow with the file.
+// Prints, for each, the median wall time of several runs and the CPU time of that run (the two
+// differ when the machine is busy), the rate in records per second and the peak resident
+// memory, which should not grow with the file.
 //
 // Usage: fontbuild_bench [path/to/runeloom-font]  (default: runeloom-font beside this program)
 #include <spawn.h>
@@ -44,8 +45,12 @@ void WriteHistory(const fs::path& path, long records) {
 
 struct RunFigures {
   double seconds;
+  double cpuSeconds;
   long peakKib;
+  bool operator<(const RunFigures& other) const { return seconds < other.seconds; }
 };
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; }
 
 // One run of the program; its wall time and its own peak resident memory.
 RunFigures RunOnce(const std::string& program, const fs::path& records, const fs::path& output) {
@@ -67,7 +72,7 @@ RunFigures RunOnce(const std::string& program, const fs::path& records, const fs
     std::fprintf(stderr, "runeloom-font failed\n");
     std::exit(1);
   }
-  return {seconds, usage.ru_maxrss};
+  return {seconds, Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
 }  // namespace
@@ -80,18 +85,19 @@ int main(int argc, char** argv) {
   for (const long records : kRecordCounts) {
     const fs::path history = dir / "brelv.out";
     WriteHistory(history, records);
-    std::vector<double> times;
+    std::vector<RunFigures> runs;
     long peak = 0;
     for (int run = 0; run < kRuns; ++run) {
-      const RunFigures figures = RunOnce(program, history, dir / "out.psf");
-      times.push_back(figures.seconds);
-      peak = std::max(peak, figures.peakKib);
+      runs.push_back(RunOnce(program, history, dir / "out.psf"));
+      peak = std::max(peak, runs.back().peakKib);
     }
-    std::sort(times.begin(), times.end());
-    const double median = times[times.size() / 2];
-    std::printf("%8ld records, %6.1f MB: median %.3f s (%.1f M records/s), peak memory %ld KiB\n",
-                records, static_cast<double>(fs::file_size(history)) / 1e6, median,
-                static_cast<double>(records) / median / 1e6, peak);
+    std::sort(runs.begin(), runs.end());
+    const RunFigures& median = runs[runs.size() / 2];
+    std::printf(
+        "%8ld records, %6.1f MB: median %.3f s, CPU %.3f s (%.1f M records/s), peak memory %ld "
+        "KiB\n",
+        records, static_cast<double>(fs::file_size(history)) / 1e6, median.seconds,
+        median.cpuSeconds, static_cast<double>(records) / median.seconds / 1e6, peak);
   }
   fs::remove_all(dir);
   return 0;
