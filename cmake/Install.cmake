@@ -1,5 +1,6 @@
 # What `cmake --install` puts where, and the Debian package `cpack -G DEB` makes of it.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/runeloom.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/runeloom.1 ${PROJECT_SOURCE_DIR}/docs/runeloom-font.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/assets/runeloom.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 64 128 256)
@@ -27,5 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 Runeloom edits one character of a VGA text-mode font on an emulated PC: an edit\n\
 grid, a live preview drawn by the emulated adapter from its font memory, and a\n\
 values panel. F2 saves one text record per glyph to brelv.out. The screen is\n\
-shown in a window drawn as the VGA draws it, or in a terminal.")
+shown in a window drawn as the VGA draws it, or in a terminal. runeloom-font\n\
+builds fonts from brelv.out: PSF for the Linux console, BDF for X11, raw, a C\n\
+header, and a PNG chart.")
 include(CPack)

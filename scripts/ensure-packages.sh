@@ -11,11 +11,10 @@ cd "$(dirname "$0")/.."
 
 run_packages=(
   cmake ninja-build g++ pkg-config
-  libncurses-dev libsdl2-dev
+  libncurses-dev libsdl2-dev libpng-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
-  libpng-dev
   tmux xvfb xdotool imagemagick x11-utils openbox kbd xfonts-utils
   clang-format clang libclang-rt-14-dev valgrind
   man-db desktop-file-utils dpkg-dev file

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a user gets: the program runs and
-# says its version, the manual page renders, the desktop entry is valid, the icons are there.
+# says its version, runeloom-font runs, both manual pages render, the desktop entry is valid,
+# the icons are there.
 #   install_files.sh BUILD_DIR
 set -euo pipefail
 build=$(realpath "$1")
@@ -32,6 +33,14 @@ page=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/runeloom.1" 2>"$pre
 [ ! -s "$prefix/man.err" ] || fail "man warns: $(cat "$prefix/man.err")"
 for part in SYNOPSIS OPTIONS KEYS FILES "EXIT STATUS" EXAMPLES brelv.out --font; do
   grep -q -- "$part" <<<"$page" || fail "the manual page lacks $part"
+done
+
+"$prefix/bin/runeloom-font" --help | grep -q "^usage: runeloom-font" ||
+  fail "the installed runeloom-font --help failed"
+page=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/runeloom-font.1" 2>"$prefix/man.err")
+[ ! -s "$prefix/man.err" ] || fail "man warns on runeloom-font.1: $(cat "$prefix/man.err")"
+for part in SYNOPSIS OPTIONS "EXIT STATUS" EXAMPLES --until --strict setfont; do
+  grep -q -- "$part" <<<"$page" || fail "runeloom-font's manual page lacks $part"
 done
 
 desktop-file-validate "$prefix/share/applications/runeloom.desktop" ||
