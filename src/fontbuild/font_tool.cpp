@@ -132,8 +132,8 @@ struct FileCloser {
 
 struct Build {
   BuiltFont font;
-  RecordCounts counts;        // of the RECORDS files, the base's apart
-  std::size_t malformed = 0;  // the base's too
+  std::size_t records = 0;    // applied from the RECORDS files
+  std::size_t malformed = 0;  // invalid record lines, the base's too
   std::size_t changedCodes = 0;
 };
 
@@ -150,8 +150,7 @@ std::string ApplyRecordsFile(const std::string& path, const ToolOptions& options
                                    err << kProgram << RecordProblem(name, line, what) << "\n";
                                  });
   if (error != 0) return name + ": " + std::strerror(error);
-  build.counts.records += counts.records;
-  build.counts.malformed += counts.malformed;
+  build.records += counts.records;
   build.malformed += counts.malformed;
   return {};
 }
@@ -184,7 +183,7 @@ std::string Summary(const ToolOptions& options, const Build& build, Format forma
     files += (files.empty() ? "" : ", ") +
              (path == kStandardInput ? std::string(kStandardInputName) : path);
   }
-  std::string text = "applied " + std::to_string(build.counts.records) + " records for " +
+  std::string text = "applied " + std::to_string(build.records) + " records for " +
                      std::to_string(build.changedCodes) + " codes from " + files;
   if (build.malformed > 0) text += ", skipped " + std::to_string(build.malformed) + " invalid";
   return text + "; wrote " + *options.output + " (" + std::string(FormatName(format)) + ")";
