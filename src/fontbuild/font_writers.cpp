@@ -45,7 +45,7 @@ std::string Psf2(const BuiltFont& font) {
   std::string out(kPsf2Magic, sizeof kPsf2Magic);
   for (const std::uint32_t field :
        {0u, kPsf2HeaderSize, kPsf2HasTable, std::uint32_t{pc::kFontGlyphCount},
-        std::uint32_t{pc::kFontGlyphHeight}, std::uint32_t{pc::kFontGlyphHeight}, 8u}) {
+        std::uint32_t{pc::kGlyphHeight}, std::uint32_t{pc::kGlyphHeight}, 8u}) {
     PutLe(out, field, 4);
   }
   PutGlyphs(out, font.bitmap);
@@ -77,7 +77,7 @@ std::string Psf1(const BuiltFont& font) {
   }
   std::string out(kPsf1Magic, sizeof kPsf1Magic);
   out.push_back(static_cast<char>(kPsf1HasTable | (sequences ? kPsf1HasSequences : 0)));
-  out.push_back(static_cast<char>(pc::kFontGlyphHeight));
+  out.push_back(static_cast<char>(pc::kGlyphHeight));
   PutGlyphs(out, font.bitmap);
   for (const std::vector<std::u32string>& texts : font.unicode) {
     for (const std::u32string& text : texts) {

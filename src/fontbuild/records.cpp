@@ -118,7 +118,7 @@ void ApplyLine(std::string_view line, std::size_t number, BuiltFont& font, Recor
   }
   const GlyphRecord& record = parsed.record;
   std::copy(record.rows.begin(), record.rows.end(),
-            font.bitmap.rows.begin() + std::ptrdiff_t{record.code} * pc::kFontGlyphHeight);
+            font.bitmap.rows.begin() + std::ptrdiff_t{record.code} * pc::kGlyphHeight);
   font.changed.set(record.code);
   ++counts.records;
 }

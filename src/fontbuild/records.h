@@ -26,7 +26,7 @@ inline constexpr std::size_t kMaxRecordLine = 4096;
 
 struct GlyphRecord {
   std::uint8_t code = 0;
-  std::array<std::uint8_t, pc::kFontGlyphHeight> rows{};
+  pc::Glyph rows{};
 };
 
 enum class LineKind { kNote, kRecord, kMalformed };
