@@ -34,7 +34,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
 failed=()
 for target in $targets; do
-  binary=$build/fuzz/${target}_fuzz
+  binary=$build/${target}_fuzz
   seeds=$root/fuzz/corpus/$target
   work=$scratch/corpus/$target
   log=$scratch/$target.log
