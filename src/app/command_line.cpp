@@ -56,6 +56,8 @@ void ApplyAccelerated(CommandLine& c, std::string_view, std::string&) {
   c.acceleratedWindow = true;
 }
 
+void ApplyNoMouse(CommandLine& c, std::string_view, std::string&) { c.mouse = false; }
+
 void ApplyHelp(CommandLine& c, std::string_view, std::string&) { c.action = CommandAction::kHelp; }
 
 void ApplyVersion(CommandLine& c, std::string_view, std::string&) {
@@ -68,6 +70,8 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--font", true, ApplyFont},
     {"--scale", true, ApplyScale},
     {"--accelerated", false, ApplyAccelerated},
+
+    {"--no-mouse", false, ApplyNoMouse},
     {"--help", false, ApplyHelp},
     {"-h", false, ApplyHelp},
     {"--version", false, ApplyVersion},
@@ -111,7 +115,7 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments) 
 
 std::string UsageText() {
   return "usage: runeloom [--terminal | --window] [--font FILE]... [--scale N] [--accelerated] "
-         "[--help] [--version]\n";
+         "[--no-mouse] [--help] [--version]\n";
 }
 
 std::string VersionText() {
@@ -137,6 +141,9 @@ std::string HelpText() {
          "               when the display is too small for it)\n"
          "  --accelerated  draw the window with the graphics driver (OpenGL) instead of\n"
          "               the lighter software renderer\n"
+         "  --no-mouse   leave the mouse to the terminal (selecting text); without it, a\n"
+         "               click on the grid flips a pixel, a drag paints, the wheel steps\n"
+         "               the active character\n"
          "  -h, --help   show this text\n"
          "  -V, --version  show the version\n"
          "\n"

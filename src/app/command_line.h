@@ -29,6 +29,7 @@ struct CommandLine {
   std::vector<std::string> fontPaths;
   int windowScale = 0;             // --scale N; 0: the window chooses
   bool acceleratedWindow = false;  // --accelerated: SDL's accelerated renderer
+  bool mouse = true;               // --no-mouse: the mouse stays the terminal's or window's
 };
 
 // Either the options or a short message saying what is wrong with them.

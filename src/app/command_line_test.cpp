@@ -19,12 +19,13 @@ TEST(CommandLine, NoArgumentsRunWithTheAutomaticChoice) {
   EXPECT_TRUE(result.commandLine->fontPaths.empty());
   EXPECT_EQ(result.commandLine->windowScale, 0);
   EXPECT_FALSE(result.commandLine->acceleratedWindow);
+  EXPECT_TRUE(result.commandLine->mouse);
 }
 
 TEST(CommandLine, ReadsEveryOptionInBothValueForms) {
   for (const auto& arguments : std::vector<std::vector<std::string_view>>{
-           {"--window", "--font", "a b.psf", "--scale", "3", "--accelerated"},
-           {"--accelerated", "--scale=3", "--font=a b.psf", "--window"},
+           {"--window", "--font", "a b.psf", "--scale", "3", "--accelerated", "--no-mouse"},
+           {"--no-mouse", "--accelerated", "--scale=3", "--font=a b.psf", "--window"},
        }) {
     const CommandLineResult result = Parse(arguments);
     ASSERT_TRUE(result.commandLine) << result.error;
@@ -32,6 +33,7 @@ TEST(CommandLine, ReadsEveryOptionInBothValueForms) {
     EXPECT_EQ(result.commandLine->fontPaths, std::vector<std::string>{"a b.psf"});
     EXPECT_EQ(result.commandLine->windowScale, 3);
     EXPECT_TRUE(result.commandLine->acceleratedWindow);
+    EXPECT_FALSE(result.commandLine->mouse);
   }
   EXPECT_EQ(Parse({"--terminal"}).commandLine->frontEnd, FrontEndChoice::kTerminal);
   EXPECT_EQ(Parse({"--terminal", "--terminal"}).commandLine->frontEnd, FrontEndChoice::kTerminal);

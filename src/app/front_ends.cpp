@@ -26,8 +26,8 @@ FrontEnds BuiltInFrontEnds(const CommandLine& commandLine, const pc::FontBitmap*
   frontEnds.terminal = {
       .available = terminal::TerminalAvailable,
       .run =
-          [standardFont](std::string& error) {
-            return terminal::RunInTerminal({.standardFont = standardFont}, error);
+          [standardFont, mouse = commandLine.mouse](std::string& error) {
+            return terminal::RunInTerminal({.standardFont = standardFont, .mouse = mouse}, error);
           },
   };
 #ifdef RUNELOOM_HAVE_SDL
@@ -35,8 +35,6 @@ FrontEnds BuiltInFrontEnds(const CommandLine& commandLine, const pc::FontBitmap*
       .available = DisplayAvailable,
       .run = [commandLine](std::string& error) { return RunWindowModule(commandLine, error); },
   };
-#else
-  (void)commandLine;
 #endif
   frontEnds.resetMachine = [standardFont] { pc::ResetMachine({.standardFont = standardFont}); };
   return frontEnds;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 
 #include "pc/glyph.h"
 
@@ -32,6 +33,51 @@ constexpr auto kAnsiOfVga = std::to_array<int>({
 });
 static_assert(kAnsiOfVga.size() == kBaseColours);
 
+// Row i: VGA colour i in the adapter's default palette (6-bit DAC values 0, 21, 42, 63).
+constexpr std::array<std::uint32_t, 2 * kBaseColours> kVgaRgb{{
+    /*  0 black         */ 0x000000,
+    /*  1 blue          */ 0x0000AA,
+    /*  2 green         */ 0x00AA00,
+    /*  3 cyan          */ 0x00AAAA,
+    /*  4 red           */ 0xAA0000,
+    /*  5 magenta       */ 0xAA00AA,
+    /*  6 brown         */ 0xAA5500,
+    /*  7 light grey    */ 0xAAAAAA,
+    /*  8 dark grey     */ 0x555555,
+    /*  9 light blue    */ 0x5555FF,
+    /* 10 light green   */ 0x55FF55,
+    /* 11 light cyan    */ 0x55FFFF,
+    /* 12 light red     */ 0xFF5555,
+    /* 13 light magenta */ 0xFF55FF,
+    /* 14 yellow        */ 0xFFFF55,
+    /* 15 white         */ 0xFFFFFF,
+}};
+static_assert(kVgaRgb.size() == 16);
+
+// The 256-colour terminal's cube (indices 16..231, red the slowest) and grey ramp (232..255).
+constexpr std::array<int, 6> kCubeLevels{{0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF}};
+constexpr int kCubeSize = 6;
+constexpr int kFirstCubeIndex = 16;
+constexpr int kFirstGreyIndex = 232;
+constexpr int kGreySteps = 24;
+constexpr int kFirstGrey = 0x08;
+constexpr int kGreyStep = 0x0A;
+
+// Themes make the terminal's "white" (VGA light grey) nearly as bright as its bright white, so
+// white on light grey (the grid cursor mark on a lit pixel, the title bar) is drawn black on
+// light grey at 8 and 16 colours.
+constexpr int kVgaLightGrey = 7;
+constexpr int kVgaWhite = 15;
+
+constexpr std::array<std::string_view, 2> kDirectColourTerms{{"truecolor", "24bit"}};
+
+int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+
+int DistanceSquared(std::uint32_t a, int red, int green, int blue) {
+  const int dr = Channel(a, 16) - red, dg = Channel(a, 8) - green, db = Channel(a, 0) - blue;
+  return dr * dr + dg * dg + db * db;
+}
+
 // DECSCUSR: 1 blinking block, 3 blinking underline.
 constexpr int kBlinkingBlock = 1;
 constexpr int kBlinkingUnderline = 3;
@@ -41,9 +87,39 @@ constexpr int kMinimumRows = pc::kDisplayRows;
 
 }  // namespace
 
-ColourDepth ColourDepthOf(bool hasColours, int colourCount) {
-  if (!hasColours || colourCount < kBaseColours) return ColourDepth::kNone;
-  return colourCount >= 2 * kBaseColours ? ColourDepth::kSixteen : ColourDepth::kEight;
+ColourDepth ColourDepthOf(const ColourSupport& support) {
+  const bool noColour = support.noColor != nullptr && support.noColor[0] != '\0';
+  if (noColour || !support.hasColours || support.colourCount < kBaseColours)
+    return ColourDepth::kNone;
+  const std::string_view colorTerm = support.colorTerm ? support.colorTerm : "";
+  if (support.directFlag ||
+      std::ranges::find(kDirectColourTerms, colorTerm) != kDirectColourTerms.end())
+    return ColourDepth::kDirect;
+  if (support.colourCount >= kFirstGreyIndex + kGreySteps) return ColourDepth::k256;
+  return support.colourCount >= 2 * kBaseColours ? ColourDepth::kSixteen : ColourDepth::kEight;
+}
+
+std::uint32_t VgaRgb(int vgaColour) { return kVgaRgb[static_cast<std::size_t>(vgaColour & 0x0F)]; }
+
+int Nearest256Colour(std::uint32_t rgb) {
+  int best = kFirstCubeIndex, bestDistance = DistanceSquared(rgb, 0, 0, 0);
+  const auto consider = [&](int index, int red, int green, int blue) {
+    const int distance = DistanceSquared(rgb, red, green, blue);
+    if (distance < bestDistance) {
+      best = index;
+      bestDistance = distance;
+    }
+  };
+  for (int r = 0; r < kCubeSize; ++r)
+    for (int g = 0; g < kCubeSize; ++g)
+      for (int b = 0; b < kCubeSize; ++b)
+        consider(kFirstCubeIndex + (r * kCubeSize + g) * kCubeSize + b, kCubeLevels[r],
+                 kCubeLevels[g], kCubeLevels[b]);
+  for (int step = 0; step < kGreySteps; ++step) {
+    const int grey = kFirstGrey + step * kGreyStep;
+    consider(kFirstGreyIndex + step, grey, grey, grey);
+  }
+  return best;
 }
 
 int AnsiColourOf(int vgaColour) {
@@ -51,11 +127,21 @@ int AnsiColourOf(int vgaColour) {
 }
 
 CellStyle StyleOf(std::uint8_t attribute, ColourDepth depth) {
-  const int foreground = attribute & kForegroundMask;
+  int foreground = attribute & kForegroundMask;
   const int background = (attribute >> kBackgroundShift) & kBackgroundMask;
+  const bool fewColours = depth == ColourDepth::kEight || depth == ColourDepth::kSixteen;
+  if (fewColours && foreground == kVgaWhite && background == kVgaLightGrey) foreground = kVgaBlack;
   CellStyle style;
   style.blink = (attribute & kBlinkBit) != 0;
   switch (depth) {
+    case ColourDepth::kDirect:
+      style.foreground = static_cast<int>(VgaRgb(foreground));
+      style.background = static_cast<int>(VgaRgb(background));
+      break;
+    case ColourDepth::k256:
+      style.foreground = Nearest256Colour(VgaRgb(foreground));
+      style.background = Nearest256Colour(VgaRgb(background));
+      break;
     case ColourDepth::kSixteen:
       style.foreground = AnsiColourOf(foreground);
       style.background = AnsiColourOf(background);

@@ -1,6 +1,7 @@
 // How a text cell's attribute and the hardware cursor look in a terminal: the VGA colours as
-// the terminal's colour numbers, and the cursor shape as a terminal cursor style. Pure
-// functions, so they are tested without a terminal.
+// the terminal's colour numbers or as the adapter's own colours, and the cursor shape as a
+// terminal cursor style. Pure functions, so they are tested without a terminal. The terminal's
+// own palette is never changed: its themes stay the user's.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,27 @@ namespace terminal {
 enum class ColourDepth {
   kNone,     // no colours: bright as bold, a lit background as reverse video
   kEight,    // 8 colours: bright foregrounds as bold
-  kSixteen,  // 16 colours or more: every VGA colour as itself
+  kSixteen,  // 16 colours: every VGA colour as the terminal's colour of that name
+  k256,      // 256 colours: every VGA colour as its nearest in the colour cube and grey ramp
+  kDirect,   // direct colour: the VGA's exact colours
 };
 
-ColourDepth ColourDepthOf(bool hasColours, int colourCount);
+// What the terminal and the user say about colour.
+struct ColourSupport {
+  bool hasColours = false;          // terminfo: colours can be set
+  int colourCount = 0;              // terminfo colors
+  bool directFlag = false;          // terminfo RGB or Tc: colours given as red, green, blue
+  const char* colorTerm = nullptr;  // $COLORTERM: "truecolor" or "24bit" promise direct colour
+  const char* noColor = nullptr;    // $NO_COLOR: set and not empty, the user wants no colour
+};
+
+ColourDepth ColourDepthOf(const ColourSupport& support);
+
+// The VGA colour (0..15) as 0xRRGGBB, as the adapter's default palette shows it.
+std::uint32_t VgaRgb(int vgaColour);
+// The index (16..255) of the nearest colour in the 256-colour terminal's 6 x 6 x 6 cube and
+// 24-step grey ramp; the 16 colours below are left out, as themes change them.
+int Nearest256Colour(std::uint32_t rgb);
 
 // The terminal colour number (ANSI order: black, red, green, yellow, blue, magenta, cyan,
 // white; plus 8 for the bright ones) of a VGA colour index (black, blue, green, cyan, red,
@@ -26,7 +44,8 @@ ColourDepth ColourDepthOf(bool hasColours, int colourCount);
 int AnsiColourOf(int vgaColour);
 
 struct CellStyle {
-  int foreground = 0;  // terminal colour numbers; unused at ColourDepth::kNone
+  // Terminal colour numbers, or 0xRRGGBB at ColourDepth::kDirect; unused at ColourDepth::kNone.
+  int foreground = 0;
   int background = 0;
   bool bold = false;
   bool blink = false;

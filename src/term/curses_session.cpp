@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,11 @@ constexpr int kEscapeDelayMs = 25;
 
 // DECSCUSR parameter 0: the terminal's own default cursor shape.
 constexpr int kDefaultCursorShape = 0;
+
+// xterm's mouse modes: 1002 reports presses, releases, the wheel and motion with a button held;
+// 1006 sends them as "CSI < button ; column ; row M" (release: "m"), without coordinate limits.
+constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
 
 constexpr std::array<int, 3> kEndSignals{SIGHUP, SIGINT, SIGTERM};
 constexpr std::array<int, 5> kFatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -37,6 +43,7 @@ std::array<struct sigaction, kEndSignals.size()> previousEndActions{};
 
 SCREEN* screen = nullptr;
 bool cursorShapeSet = false;
+bool mouseEnabled = false;
 
 void OnEndSignal(int signalNumber) {
   if (caughtSignal == 0) caughtSignal = signalNumber;
@@ -58,19 +65,20 @@ const char* Capability(const char* name) {
   return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
 }
 
-void AppendResetBytes(const char* name) {
-  const char* value = Capability(name);
-  if (!value) return;
-  const std::size_t length = std::strlen(value);
+void AppendResetText(std::string_view value) {
+  const std::size_t length = value.size();
   if (resetLength + length > resetBytes.size()) return;
-  std::memcpy(resetBytes.data() + resetLength, value, length);
+  std::memcpy(resetBytes.data() + resetLength, value.data(), length);
   resetLength += length;
 }
 
-// Attributes off, cursor normal and of default shape, keypad transmit off, normal screen.
+// Mouse reports off, attributes off, cursor normal and of default shape, keypad transmit off,
+// normal screen.
 void PrepareResetBytes() {
   resetLength = 0;
-  for (const char* name : {"sgr0", "cnorm", "Se", "rmkx", "rmcup"}) AppendResetBytes(name);
+  if (mouseEnabled) AppendResetText(kMouseOff);
+  for (const char* name : {"sgr0", "cnorm", "Se", "rmkx", "rmcup"})
+    if (const char* value = Capability(name)) AppendResetText(value);
 }
 
 void InstallFatalHandlers() {
@@ -135,6 +143,11 @@ bool CursesSession::Start(std::string& error) {
 void CursesSession::Stop() {
   if (!started_) return;
   started_ = false;
+  if (mouseEnabled) {
+    Send(kMouseOff);
+    mouseEnabled = false;
+    PrepareResetBytes();
+  }
   if (cursorShapeSet) {
     const char* reset = Capability("Se");
     const char* shape = Capability("Ss");
@@ -156,6 +169,31 @@ void CursesSession::Stop() {
 std::optional<std::string> CursesSession::MissingCapability() {
   if (!Capability("cup")) return "place the cursor";
   return std::nullopt;
+}
+
+ColourDepth CursesSession::TerminalColourDepth() {
+  const auto flag = [](const char* name) { return tigetflag(name) > 0; };
+  return ColourDepthOf({.hasColours = has_colors() == TRUE,
+                        .colourCount = COLORS,
+                        .directFlag = flag("RGB") || flag("Tc"),
+                        .colorTerm = std::getenv("COLORTERM"),
+                        .noColor = std::getenv("NO_COLOR")});
+}
+
+void CursesSession::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // the terminal is gone: nothing to draw on
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void CursesSession::EnableMouse() {
+  if (!started_ || mouseEnabled) return;
+  Send(kMouseOn);
+  mouseEnabled = true;
+  PrepareResetBytes();
 }
 
 bool CursesSession::UnicodeLocale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }

@@ -7,6 +7,9 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "term/cell_style.h"
 
 namespace terminal {
 
@@ -31,6 +34,14 @@ class CursesSession {
   static std::optional<std::string> MissingCapability();
   // Whether the locale's character set is UTF-8, so the terminal can be sent any character.
   static bool UnicodeLocale();
+  // What the terminal can show of colour, from its description, $COLORTERM and $NO_COLOR.
+  static ColourDepth TerminalColourDepth();
+  // Writes bytes straight to the terminal; ncurses has sent all of its own output by then.
+  static void Send(std::string_view bytes);
+  // Asks the terminal to report the mouse (xterm: buttons and motion with a button held, in
+  // the SGR form); Stop() and a crash switch the reports off again.
+  void EnableMouse();
+
   // Sets the shape of the terminal's cursor (DECSCUSR parameter) when the terminal says how
   // (terminfo Ss); false when it cannot.
   static bool SetCursorShape(int parameter);

@@ -1,6 +1,9 @@
 #include "term/terminal_display.h"
 
 #include <curses.h>
+#include <term.h>
+
+#include <algorithm>
 
 #include "term/curses_session.h"
 
@@ -9,13 +12,31 @@ namespace {
 
 constexpr int kColumns = pc::kDisplayColumns;
 constexpr int kRows = pc::kDisplayRows;
-constexpr int kColourSlots = 16;
 constexpr short kDefaultPair = 0;
 
 // ncurses cursor visibility: invisible, normal, very visible (a block on most terminals).
 constexpr int kCursorInvisible = 0;
 constexpr int kCursorNormal = 1;
 constexpr int kCursorVeryVisible = 2;
+
+// Select Graphic Rendition in direct colour: all off, then the attributes, then 38;2 and 48;2
+// with red, green and blue (the form with semicolons, the one most terminals take).
+constexpr std::string_view kSgrStart = "\x1b[0";
+constexpr std::string_view kSgrBold = ";1";
+constexpr std::string_view kSgrBlink = ";5";
+constexpr std::string_view kSgrReverse = ";7";
+constexpr std::string_view kSgrEnd = "m";
+constexpr std::string_view kSgrReset = "\x1b[0m";
+
+void AppendRgb(std::string& out, std::string_view selector, int rgb) {
+  out.append(selector);
+  for (const int shift : {16, 8, 0}) out.append(";").append(std::to_string((rgb >> shift) & 0xFF));
+}
+
+void AppendCursorAddress(std::string& out, int column, int row) {
+  if (const char* cup = tigetstr("cup"); cup != nullptr && cup != reinterpret_cast<char*>(-1))
+    out.append(tiparm(cup, row, column));
+}
 
 attr_t AttributesOf(const CellStyle& style) {
   attr_t attributes = A_NORMAL;
@@ -27,19 +48,26 @@ attr_t AttributesOf(const CellStyle& style) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(const pc::FontBitmap& standardFont, bool unicode)
-    : standardFont_(standardFont), unicode_(unicode), depth_(ColourDepthOf(has_colors(), COLORS)) {
+TerminalDisplay::TerminalDisplay(const pc::FontBitmap& standardFont, bool unicode,
+                                 ColourDepth depth)
+    : standardFont_(standardFont), unicode_(unicode), depth_(depth) {
   for (std::size_t code = 0; code < shownCodes_.size(); ++code)
     shownCodes_[code] = static_cast<std::uint8_t>(code);
+  Invalidate();
 }
 
+// Clears the terminal at once, in its default colours, and places the screen in its middle.
 void TerminalDisplay::Invalidate() {
   drawn_.fill(std::nullopt);
   drawnGenerations_.reset();
   cursorStyle_.reset();
   noticeShown_ = false;
+  origin_ = {std::max(0, (COLS - kColumns) / 2), std::max(0, (LINES - kRows) / 2)};
   werase(stdscr);
-  clearok(stdscr, TRUE);
+  clearok(curscr, TRUE);
+  leaveok(stdscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
 }
 
 bool TerminalDisplay::FitsTerminal() const { return COLS >= kColumns && LINES >= kRows; }
@@ -53,6 +81,8 @@ void TerminalDisplay::Refresh() {
   const pc::DisplayGenerations generations = pc::ReadDisplayGenerations();
   if (drawnGenerations_ == generations) return;
   UpdateShownCodes(generations.font);
+  frameStyle_.reset();
+  frameCursor_.reset();
   DrawChangedCells();
   PlaceCursor();
   drawnGenerations_ = generations;
@@ -95,22 +125,71 @@ void TerminalDisplay::DrawChangedCells() {
 
 void TerminalDisplay::DrawCell(int column, int row, const DrawnCell& cell) {
   const CellStyle style = StyleOf(cell.attribute, depth_);
-  const wchar_t text[2] = {static_cast<wchar_t>(ShownCharacter(cell.shownCode, unicode_)), L'\0'};
+  const char32_t shown = ShownCharacter(cell.shownCode, unicode_);
+  if (depth_ == ColourDepth::kDirect) {
+    AppendDirectCell(origin_.column + column, origin_.row + row, style, shown);
+    return;
+  }
+  const wchar_t text[2] = {static_cast<wchar_t>(shown), L'\0'};
   cchar_t character;
   setcchar(&character, text, AttributesOf(style), PairOf(style), nullptr);
   // Writing a single cell leaves the cursor where it is, so the last cell of the last row
   // is drawn without scrolling.
-  mvwadd_wchnstr(stdscr, row, column, &character, 1);
+  mvwadd_wchnstr(stdscr, origin_.row + row, origin_.column + column, &character, 1);
+}
+
+// The terminal's cursor moves on by itself after a character, so the address is sent only
+// where a run of changed cells begins, and the colours only where they change.
+void TerminalDisplay::AppendDirectCell(int column, int row, const CellStyle& style,
+                                       char32_t character) {
+  if (!frameCursor_ || frameCursor_->column != column || frameCursor_->row != row)
+    AppendCursorAddress(frame_, column, row);
+  if (frameStyle_ != style) {
+    frame_.append(kSgrStart);
+    if (style.bold) frame_.append(kSgrBold);
+    if (style.blink) frame_.append(kSgrBlink);
+    if (style.reverse) frame_.append(kSgrReverse);
+    AppendRgb(frame_, ";38;2", style.foreground);
+    AppendRgb(frame_, ";48;2", style.background);
+    frame_.append(kSgrEnd);
+    frameStyle_ = style;
+  }
+  if (unicode_) {
+    frame_.append(Utf8Of(character));
+  } else {
+    frame_.push_back(static_cast<char>(character));
+  }
+  // At the right margin the terminal's cursor waits to wrap: the next cell needs an address.
+  frameCursor_.reset();
+  if (column + 1 < COLS) frameCursor_ = Origin{column + 1, row};
 }
 
 void TerminalDisplay::PlaceCursor() {
   const pc::DisplayCursor cursor = pc::ReadDisplayCursor();
   const CursorStyle style = CursorStyleOf(cursor);
-  leaveok(stdscr, style == CursorStyle::kHidden);
-  if (style != CursorStyle::kHidden) wmove(stdscr, cursor.row, cursor.column);
-  wnoutrefresh(stdscr);
-  doupdate();
+  if (depth_ == ColourDepth::kDirect) {
+    SendDirectFrame();
+    if (style != CursorStyle::kHidden) {
+      std::string address;
+      AppendCursorAddress(address, origin_.column + cursor.column, origin_.row + cursor.row);
+      CursesSession::Send(address);
+    }
+  } else {
+    leaveok(stdscr, style == CursorStyle::kHidden);
+    if (style != CursorStyle::kHidden)
+      wmove(stdscr, origin_.row + cursor.row, origin_.column + cursor.column);
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
   ApplyCursorStyle(style);
+}
+
+// Written straight to the terminal, past ncurses, whose own output has all been sent by then.
+void TerminalDisplay::SendDirectFrame() {
+  if (frame_.empty()) return;
+  frame_.append(kSgrReset);
+  CursesSession::Send(frame_);
+  frame_.clear();
 }
 
 void TerminalDisplay::ApplyCursorStyle(CursorStyle style) {
@@ -127,10 +206,11 @@ void TerminalDisplay::ApplyCursorStyle(CursorStyle style) {
   }
 }
 
+// The colour pairs are set up as they are first needed, one for each VGA background and
+// foreground: StyleOf gives at most 16 x 8 different ones.
 short TerminalDisplay::PairOf(const CellStyle& style) {
   if (depth_ == ColourDepth::kNone) return kDefaultPair;
-  short& pair =
-      pairs_[static_cast<std::size_t>(style.background * kColourSlots + style.foreground)];
+  short& pair = pairs_[{style.foreground, style.background}];
   if (pair != kDefaultPair) return pair;
   if (nextPair_ >= COLOR_PAIRS) return kDefaultPair;  // all in use: the terminal's own colours
   if (init_pair(nextPair_, static_cast<short>(style.foreground),

@@ -1,12 +1,17 @@
-// The emulated text screen drawn into the terminal through ncurses: each cell at the same place
-// from the top left, only the cells that changed since the last drawing, the hardware cursor
-// with its shape, and a notice instead while the terminal is smaller than the screen. Needs
-// ncurses started on the terminal (curses_session.h).
+// The emulated text screen drawn into the terminal: centred in a larger terminal (the rest blank
+// in the terminal's default colours), only the cells that changed since the last drawing, the
+// hardware cursor with its shape, and a notice instead while the terminal is smaller than the
+// screen. Needs ncurses started on the terminal (curses_session.h). Cells go through ncurses,
+// except in direct colour, which ncurses knows only from terminal descriptions that say so:
+// then the cells are written as the terminal's own sequences, and ncurses, which keeps its
+// window untouched, only clears the screen.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "pc/display.h"
 #include "pc/font_file.h"
@@ -17,13 +22,20 @@ namespace terminal {
 
 class TerminalDisplay {
  public:
-  TerminalDisplay(const pc::FontBitmap& standardFont, bool unicode);
+  TerminalDisplay(const pc::FontBitmap& standardFont, bool unicode, ColourDepth depth);
 
   // Draws what changed on the emulated screen since the last call and flushes it to the
   // terminal; does nothing when nothing changed.
   void Refresh();
   // After the terminal's size changed: everything is drawn afresh at the next refresh.
   void Invalidate();
+
+  // Where the screen's top left cell is in the terminal, 0-based.
+  struct Origin {
+    int column;
+    int row;
+  };
+  Origin ScreenOrigin() const { return origin_; }
 
  private:
   struct DrawnCell {
@@ -40,6 +52,8 @@ class TerminalDisplay {
   void PlaceCursor();
   void ApplyCursorStyle(CursorStyle style);
   short PairOf(const CellStyle& style);
+  void AppendDirectCell(int column, int row, const CellStyle& style, char32_t character);
+  void SendDirectFrame();
 
   const pc::FontBitmap& standardFont_;
   const bool unicode_;
@@ -50,9 +64,15 @@ class TerminalDisplay {
   ShownCodes shownCodes_{};
   std::optional<CursorStyle> cursorStyle_;
   bool noticeShown_ = false;
-  // Colour pairs are set up as they are first needed: index background * 16 + foreground.
-  std::array<short, 256> pairs_{};
+  // The colour pairs set up so far, by foreground and background.
+  std::map<std::pair<int, int>, short> pairs_;
   short nextPair_ = 1;
+  Origin origin_{0, 0};
+  // Direct colour: the sequences of the cells drawn so far this refresh, the style and the
+  // place the terminal's own cursor has after them.
+  std::string frame_;
+  std::optional<CellStyle> frameStyle_;
+  std::optional<Origin> frameCursor_;
 };
 
 }  // namespace terminal

@@ -1,12 +1,16 @@
 #include "term/terminal_front_end.h"
 
+#include <pthread.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 
 #include "editor/program.h"
+#include "mouse/mouse_keys.h"
+#include "pc/bios_keyboard.h"
 #include "pc/display.h"
 #include "pc/host.h"
 #include "pc/last_output.h"
@@ -22,22 +26,53 @@ namespace {
 
 // A process ended by a signal reports 128 plus the signal's number, as shells do.
 constexpr int kSignalExitBase = 128;
+// The signals that end a wait for keys: the end requests and a change of the terminal's size.
+constexpr std::array<int, 4> kWakingSignals{SIGHUP, SIGINT, SIGTERM, SIGWINCH};
+// Mouse actions carry no Shift: "-" and "=" step by one.
+constexpr std::uint8_t kNoShift = 0;
+
+// Holds the waking signals for its lifetime, so that one arriving after the last look at the
+// flags stays pending until the wait lets it through.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (const int signal : kWakingSignals) sigaddset(&held, signal);
+    pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+  const sigset_t& Previous() const { return previous_; }
+
+ private:
+  sigset_t previous_;
+};
 
 class TerminalHost : public pc::Host {
  public:
   TerminalHost(TerminalDisplay& display, TerminalKeyboard& keyboard)
-      : display_(display), keyboard_(keyboard) {}
+      : display_(display), keyboard_(keyboard) {
+    keyboard_.ReceiveMouse([this](const mouse::Event& event) { TypeMouse(event); });
+  }
 
   // Draws what changed, then hands over the keys that arrived: at a glance without waiting,
-  // else waiting up to the timeout. A signal caught ends the program here, where it waits,
-  // so that the normal way out restores the terminal.
-  void Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) override {
+  // else sleeping until a key, a signal or a resize comes, however long. Nothing else can
+  // change the screen meanwhile: the terminal blinks the cursor and blinking cells itself.
+  // A signal caught ends the program here, where it waits, so that the normal way out
+  // restores the terminal.
+  void Idle(pc::IdleKind kind, std::chrono::milliseconds) override {
+    const SignalsHeld held;
     EndOnSignal();
     if (kind == pc::IdleKind::kWait) RememberScreen();
     display_.Refresh();
     TerminalKeyboard::Outcome outcome = keyboard_.ReadAvailable();
     Handle(outcome);
-    if (!outcome.input && kind == pc::IdleKind::kWait) Handle(keyboard_.WaitAndRead(timeout));
+    if (!outcome.input && kind == pc::IdleKind::kWait) {
+      EndOnSignal();
+      Handle(keyboard_.WaitAndRead(held.Previous()));
+    }
     EndOnSignal();
   }
 
@@ -57,6 +92,17 @@ class TerminalHost : public pc::Host {
     rememberedGeneration_ = generation;
   }
 
+  // The mouse's keys go into the keyboard in the place of the report among the keys.
+  void TypeMouse(const mouse::Event& event) {
+    const TerminalDisplay::Origin origin = display_.ScreenOrigin();
+    const mouse::Event onScreen{event.action, event.column - origin.column, event.row - origin.row};
+    const pc::DisplayScreen cells = pc::ReadDisplayScreen();
+    const mouse::ScreenView view{cells, pc::ReadDisplayCursor().visible,
+                                 pc::PendingKeystrokes() > 0};
+    for (const std::uint16_t code : translator_.Translate(onScreen, view))
+      pc::QueueKeystroke(code, kNoShift);
+  }
+
   void Handle(const TerminalKeyboard::Outcome& outcome) {
     if (outcome.closed) SignalWatch::Raise(SIGHUP);
     if (outcome.resized) {
@@ -67,6 +113,7 @@ class TerminalHost : public pc::Host {
 
   TerminalDisplay& display_;
   TerminalKeyboard& keyboard_;
+  mouse::Translator translator_;
   pc::DisplayScreen remembered_ = pc::ReadDisplayScreen();
   std::optional<std::uint64_t> rememberedGeneration_ = pc::ReadDisplayGenerations().text;
 };
@@ -91,9 +138,10 @@ int RunInTerminal(const TerminalOptions& options, std::string& error) {
   if (!session.Start(error)) return -1;
   const bool unicode = CursesSession::UnicodeLocale();
   TerminalDisplay display(options.standardFont ? *options.standardFont : pc::StandardFont(),
-                          unicode);
+                          unicode, CursesSession::TerminalColourDepth());
   TerminalKeyboard keyboard;
   TerminalHost host(display, keyboard);
+  if (options.mouse) session.EnableMouse();
   int exitCode = 0;
   {
     pc::ScopedHost attached(host);

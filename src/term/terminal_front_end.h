@@ -12,6 +12,9 @@ struct TerminalOptions {
   // The adapter's standard font as the machine was reset with; nothing: the built-in one.
   // Cells whose glyph differs from it are shown as the nearest standard character.
   const pc::FontBitmap* standardFont = nullptr;
+  // The mouse on the edit grid and its wheel; off, the terminal keeps its own use of the mouse
+  // (selecting text).
+  bool mouse = true;
 };
 
 // Whether standard input and output are both a terminal; when not, why tells so.

@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cwchar>
+#include <string>
 
 #include "pc/bios_keyboard.h"
+#include "term/mouse_report.h"
 
 namespace terminal {
 namespace {
@@ -20,6 +22,12 @@ constexpr short kPollErrors = POLLHUP | POLLERR | POLLNVAL;
 constexpr int kLastByte = 0xFF;  // wgetch: a byte as it is, or a key code from KEY_MIN up
 constexpr std::size_t kIncomplete = static_cast<std::size_t>(-2);  // mbrtowc's results
 constexpr std::size_t kInvalid = static_cast<std::size_t>(-1);
+// A mouse report in xterm's SGR form starts so; terminal descriptions name it kmous, or not.
+constexpr const char* kMouseReportStart = "\x1b[<";
+// The rest of a report comes with its start; should it not, it is waited for as long as the
+// rest of a key's sequence, and a report longer than any real one is given up.
+constexpr int kReportRestDelayMs = 25;
+constexpr std::size_t kLongestReport = 32;
 
 }  // namespace
 
@@ -37,6 +45,12 @@ TerminalKeyboard::TerminalKeyboard() {
     if (key_defined(key.sequence.c_str()) != 0) continue;  // known, or part of a longer one
     if (define_key(key.sequence.c_str(), code) == OK) defined_.push_back({code++, key.press});
   }
+  const int known = key_defined(kMouseReportStart);
+  if (known > 0) {
+    mouseKeyCode_ = known;
+  } else if (known == 0 && define_key(kMouseReportStart, code) == OK) {
+    mouseKeyCode_ = code;
+  }
 }
 
 TerminalKeyboard::Outcome TerminalKeyboard::ReadAvailable() {
@@ -46,9 +60,9 @@ TerminalKeyboard::Outcome TerminalKeyboard::ReadAvailable() {
   return outcome;
 }
 
-TerminalKeyboard::Outcome TerminalKeyboard::WaitAndRead(std::chrono::milliseconds timeout) {
+TerminalKeyboard::Outcome TerminalKeyboard::WaitAndRead(const sigset_t& waitMask) {
   pollfd input{STDIN_FILENO, POLLIN, 0};
-  const int ready = poll(&input, 1, static_cast<int>(timeout.count()));
+  const int ready = ppoll(&input, 1, nullptr, &waitMask);
   Outcome outcome = ReadAvailable();
   if (ready > 0 && (input.revents & kPollErrors)) outcome.closed = true;
   return outcome;
@@ -85,7 +99,9 @@ std::optional<char32_t> TerminalKeyboard::DecodeByte(unsigned char byte) {
 
 void TerminalKeyboard::Take(const Event& event, Outcome& outcome) {
   if (event.kind == Event::Kind::kKeyCode) {
-    if (event.value == KEY_RESIZE) {
+    if (static_cast<int>(event.value) == mouseKeyCode_) {
+      TakeMouseReport(outcome);
+    } else if (event.value == KEY_RESIZE) {
       outcome.resized = true;
     } else {
       Deliver(InputOfKeyCode(static_cast<int>(event.value), false), outcome);
@@ -123,6 +139,28 @@ void TerminalKeyboard::DropSequence(char32_t introducer, Outcome& outcome) {
       return;
     }
     if (tail.Take(event.value)) return;
+  }
+}
+
+// The report's parameters and final character, read as characters after its start.
+void TerminalKeyboard::TakeMouseReport(Outcome& outcome) {
+  std::string parameters;
+  wtimeout(stdscr, kReportRestDelayMs);
+  Event event = Next();
+  while (event.kind == Event::Kind::kCharacter && SgrMouseParameter(event.value) &&
+         parameters.size() < kLongestReport) {
+    parameters.push_back(static_cast<char>(event.value));
+    event = Next();
+  }
+  wtimeout(stdscr, 0);
+  if (event.kind == Event::Kind::kCharacter && SgrMouseFinal(event.value)) {
+    const auto report = SgrMouseEvent(parameters, static_cast<char>(event.value));
+    if (report && mouseReceiver_) {
+      mouseReceiver_(*report);
+      outcome.input = true;
+    }
+  } else if (event.kind != Event::Kind::kNone) {
+    Take(event, outcome);  // not a report after all: what broke it off counts on its own
   }
 }
 

@@ -3,11 +3,14 @@
 // doubled however fast keys are typed or pasted. Needs ncurses started on the terminal.
 #pragma once
 
-#include <chrono>
+#include <csignal>
 #include <cwchar>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "mouse/mouse_keys.h"
 #include "term/key_input.h"
 
 namespace terminal {
@@ -25,8 +28,15 @@ class TerminalKeyboard {
   };
   // Reads what has arrived, without waiting.
   Outcome ReadAvailable();
-  // Waits up to timeout for something to arrive (or a signal), then reads it.
-  Outcome WaitAndRead(std::chrono::milliseconds timeout);
+  // Waits for something to arrive, or for a signal that the mask lets through (the caller
+  // holds the signals it watches until here, so that none slips in before the wait), then
+  // reads it.
+  Outcome WaitAndRead(const sigset_t& waitMask);
+
+  // Mouse reports (xterm's SGR form) go here, at the terminal's cell, as they arrive between
+  // the keys; without a receiver they are dropped.
+  using MouseReceiver = std::function<void(const mouse::Event&)>;
+  void ReceiveMouse(MouseReceiver receiver) { mouseReceiver_ = std::move(receiver); }
 
  private:
   struct DefinedKey {
@@ -40,10 +50,13 @@ class TerminalKeyboard {
   void Take(const Event& event, Outcome& outcome);
   void TakeAfterEscape(Outcome& outcome);
   void DropSequence(char32_t introducer, Outcome& outcome);
+  void TakeMouseReport(Outcome& outcome);
   KeyInput InputOfKeyCode(int code, bool alt) const;
   static void Deliver(const KeyInput& input, Outcome& outcome);
 
   std::vector<DefinedKey> defined_;
+  int mouseKeyCode_ = -1;  // the code ncurses gives for the start of a mouse report
+  MouseReceiver mouseReceiver_;
   std::mbstate_t decoding_{};  // a character whose first bytes have arrived
 };
 
