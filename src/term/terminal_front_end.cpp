@@ -52,9 +52,9 @@ class SignalsHeld {
 
 class TerminalHost : public pc::Host {
  public:
-  TerminalHost(TerminalDisplay& display, TerminalKeyboard& keyboard)
+  TerminalHost(TerminalDisplay& display, TerminalKeyboard& keyboard, bool mouse)
       : display_(display), keyboard_(keyboard) {
-    keyboard_.ReceiveMouse([this](const mouse::Event& event) { TypeMouse(event); });
+    if (mouse) keyboard_.ReceiveMouse([this](const mouse::Event& event) { TypeMouse(event); });
   }
 
   // Draws what changed, then hands over the keys that arrived: at a glance without waiting,
@@ -140,7 +140,7 @@ int RunInTerminal(const TerminalOptions& options, std::string& error) {
   TerminalDisplay display(options.standardFont ? *options.standardFont : pc::StandardFont(),
                           unicode, CursesSession::TerminalColourDepth());
   TerminalKeyboard keyboard;
-  TerminalHost host(display, keyboard);
+  TerminalHost host(display, keyboard, options.mouse);
   if (options.mouse) session.EnableMouse();
   int exitCode = 0;
   {

@@ -10,7 +10,7 @@
 #   2. Ctrl+C ends with 255 and leaves "^C" on the restored terminal (TERM=xterm-256color);
 #      a terminal without cursor addressing (TERM=dumb) is refused with exit code 2.
 #   3. A terminal smaller than 80 x 25 shows the needed and the current size; resized, it shows
-#      the screen, at the top left of a larger one.
+#      the screen, centred in a larger one.
 #   4. A save that fails (brelv.out is a directory) leaves the editor running; once the
 #      directory is gone, F2 saves.
 #   5. SIGTERM and SIGHUP restore the terminal and end with 128 + the signal.
@@ -24,158 +24,7 @@ if ! command -v tmux >/dev/null; then
   exit 77
 fi
 
-readonly kWait=20  # seconds: generous, CI machines may be loaded
-export LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-socket="runeloom-e2e-$$-$RANDOM"
-tmux() { command tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tmux kill-server 2>/dev/null || true
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -n "${pane:-}" ]; then
-    echo "  the terminal shows:" >&2
-    tmux capture-pane -p -t "$pane" 2>/dev/null | sed 's/^/  | /' >&2 || true
-  fi
-  exit 1
-}
-
-source "$(dirname "$0")/lib/polling.sh"
-
-# One server for the whole test; a placeholder session keeps it alive between the runs.
-tmux new-session -d -s keep -x 80 -y 25
-tmux set -g default-terminal tmux-256color
-
-# The program runs in a shell of its own inside a fresh directory; the shell prints a line
-# before it, then keeps the pane open once it has ended so that the restored terminal can be
-# read, and writes the exit code to a file.
-cat >"$work/run.sh" <<'EOF'
-cd "$1" || exit 1
-shift
-unset DISPLAY WAYLAND_DISPLAY
-clear
-echo "before the program"
-code=0
-"$@" || code=$?
-echo "$code" >exit-code.tmp && mv exit-code.tmp exit-code
-exec sleep 600
-EOF
-
-# start NAME COLUMNS ROWS [ENV=VALUE ...] -- [OPTION ...]: starts the program in session NAME
-# in the directory $work/NAME; the bytes it sends to the terminal go to $work/NAME.bytes.
-start() {
-  local name=$1 columns=$2 rows=$3
-  shift 3
-  local environment=()
-  while [ "$1" != "--" ]; do
-    environment+=("$1")
-    shift
-  done
-  shift
-  run="$work/$name"
-  mkdir -p "$run"
-  pane="$name"
-  tmux new-session -d -s "$name" -x "$columns" -y "$rows" \
-    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ${environment[*]} bash --norc --noprofile $work/run.sh $run $binary $*"
-  tmux pipe-pane -t "$name" -O "cat >>$work/$name.bytes"
-}
-
-screen() { tmux capture-pane -p -t "$pane"; }
-screen_row() { screen | sed -n "$1p"; }
-screen_has() { screen | grep -qF -- "$1"; }
-cursor() { tmux display -p -t "$pane" '#{cursor_flag} #{cursor_x} #{cursor_y}'; }
-keys() { tmux send-keys -t "$pane" "$@"; }
-text() { tmux send-keys -t "$pane" -l "$1"; }
-
-# The capture with colours, one row per line, as text with colour marks: "{BF}" before a run
-# of cells in VGA background B and foreground F (hexadecimal). A space shows no foreground, so
-# a space only starts a run of its own, "{B-}", when its background differs: how the terminal
-# came to colour a blank (spaces written or a line erased) does not matter. "*" marks blink.
-coloured_screen() {
-  local -A vga=([0]=0 [1]=4 [2]=2 [3]=6 [4]=1 [5]=5 [6]=3 [7]=7)
-  local line rest char sgr code key state out fg=d bg=d blink=""
-  # tmux carries the colours over from one line to the next.
-  tmux capture-pane -p -e -t "$pane" | while IFS= read -r line; do
-    state="" out=""
-    while [ -n "$line" ]; do
-      if [[ "$line" == $'\e['* ]]; then
-        rest=${line#$'\e['}
-        sgr=${rest%%m*}
-        line=${rest#*m}
-        IFS=';' read -ra codes <<<"${sgr:-0}"
-        for code in "${codes[@]}"; do
-          case $code in
-            0) fg=d bg=d blink="" ;;
-            5) blink="*" ;;
-            25) blink="" ;;
-            3[0-7]) fg=${vga[${code#3}]} ;;
-            9[0-7]) fg=$(printf '%X' $((vga[${code#9}] + 8))) ;;
-            39) fg=d ;;
-            4[0-7]) bg=${vga[${code#4}]} ;;
-            49) bg=d ;;
-          esac
-        done
-        continue
-      fi
-      char=${line:0:1}
-      line=${line:1}
-      if [ "$char" = " " ]; then
-        [[ "$state" == "{$blink$bg"* ]] || { state="{$blink$bg-}" && out+=$state; }
-      else
-        key="{$blink$bg$fg}"
-        [ "$state" = "$key" ] || { state=$key && out+=$key; }
-      fi
-      out+=$char
-    done
-    printf '%s\n' "$out"
-  done
-}
-
-exit_code() { cat "$run/exit-code" 2>/dev/null; }
-has_ended() { [ -s "$run/exit-code" ]; }
-expect_exit() {
-  wait_until "the program to end" has_ended
-  [ "$(exit_code)" = "$1" ] || fail "exit code $(exit_code), expected $1"
-}
-
-# What the terminal shows once the program has ended: the line printed before it, then the
-# program's last output and nothing more; the full-screen view is gone and the cursor is
-# visible again.
-expect_restored() {
-  local expected
-  expected=$(printf 'before the program\n%s\n\n' "$1")
-  local lines
-  lines=$(($(printf '%s\n' "$expected" | wc -l) + 1))
-  local actual
-  actual=$(screen | sed -n '/^before the program$/,$p' | head -n "$lines")
-  [ "$actual" = "$expected" ] ||
-    fail "the restored terminal shows \"$actual\", expected \"$expected\""
-  ! screen_has "═" || fail "the editor's screen is still there after the end"
-  [ "$(cursor | cut -d' ' -f1)" = 1 ] || fail "the cursor is hidden after the end"
-}
-
-# The editor waits for keys once the active character's value is there: it draws it after
-# discarding the keys typed before.
-wait_until_ready() { wait_until "the editor's first screen" screen_has "Active char: 01 h   001 d"; }
-
-# The values panel's text of pixel row $1, columns 19 to 32: layout::kRowValuesLeft..Right
-# (src/editor/screen_layout.h) and a blank either side, on screen row layout::kFirstRowValuesRow
-# for pixel row 1.
-values_row() {
-  local line
-  line=$(screen_row $(($1 + 2)))
-  printf '%s' "${line:18:14}"
-}
-# Row 17: layout::kActiveCodeRow.
-active_char() { screen_row 17 | sed 's/.*Active char: //'; }
-shows_active() { [ "$(active_char)" = "$1" ]; }
-expect_active() { wait_until "active character $1" shows_active "$1"; }
+source "$here/lib/terminal_session.sh"
 
 # --- 1. the editor at work -------------------------------------------------------------------
 start main 80 25 --
@@ -324,14 +173,10 @@ wait_until_ready
 tmux resize-window -t sizes -x 79 -y 30
 wait_until "the notice at 79 x 30" screen_has "This one is 79 x 30."
 tmux resize-window -t sizes -x 100 -y 30
-at_top_left() {
-  [ "$(screen | head -n 25)" = "$(sed 's/{[^}]*}//g' "$here/terminal_first_screen.txt")" ] &&
-    [ -z "$(screen | tail -n 5 | tr -d '\n ')" ]
-}
-wait_until "the screen at the top left of 100 x 30" at_top_left
+wait_until "the screen centred in 100 x 30" shows_first_screen_at 10 2
 keys Escape
 expect_exit 0
-echo "ok: too small a terminal shows the sizes; resized, the screen comes back at the top left"
+echo "ok: too small a terminal shows the sizes; resized, the screen comes back, centred"
 
 # --- 4. a failing save -----------------------------------------------------------------------
 start failing 80 25 -- --terminal
