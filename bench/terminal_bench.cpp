@@ -1,10 +1,12 @@
 // The terminal front end as a user's terminal sees it: the real program run in a pseudo-terminal
 // of 80 x 25, measured from outside. Prints
 //   - the time from start to the first complete screen (median of several starts),
-//   - the CPU time used while the editor sits idle for 10 s,
+//   - the CPU time used while the editor sits idle for 10 s, and how often it woke up then
+//     (voluntary context switches, from /proc),
 //   - the time from a keystroke to the last byte of the screen update it causes (median),
 //   - the bytes written to the terminal for one Space (and for F1, which redraws the preview),
-//   - the peak resident memory (ru_maxrss when the program has ended).
+//   - the peak resident memory (ru_maxrss when the program has ended),
+//   - the time `runeloom --version` and `runeloom --help` take (median of several runs).
 // An update counts as over once the terminal has been quiet for kQuiet; the time measured is
 // to the last byte before that quiet.
 //
@@ -179,6 +181,32 @@ double CpuSeconds(pid_t pid) {
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// How many times the process has given up the processor by itself so far: each wake-up from a
+// wait ends in one.
+long VoluntarySwitches(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  constexpr std::string_view kField = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with(kField)) return std::stol(line.substr(kField.size()));
+  return -1;
+}
+
+// Runs the program with one option, its output thrown away; the time until it has ended.
+Milliseconds TimeOption(const std::filesystem::path& binary, const char* option) {
+  const Clock::time_point started = Clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return Milliseconds(-1);
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    execl(binary.c_str(), binary.c_str(), option, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  waitpid(pid, nullptr, 0);
+  return Clock::now() - started;
+}
+
 template <typename T>
 T Median(std::vector<T> values) {
   std::sort(values.begin(), values.end());
@@ -234,10 +262,12 @@ int main(int argc, char** argv) {
   StartAndWaitForScreen(program);
 
   const double cpuBefore = CpuSeconds(program.Pid());
+  const long switchesBefore = VoluntarySwitches(program.Pid());
   const Clock::time_point idleStart = Clock::now();
   const Output idleOutput = program.Drain(kIdlePeriod);
   const double idleSeconds = std::chrono::duration<double>(Clock::now() - idleStart).count();
   const double idleCpu = CpuSeconds(program.Pid()) - cpuBefore;
+  const long idleSwitches = VoluntarySwitches(program.Pid()) - switchesBefore;
 
   KeystrokeFigures arrows, spaces;
   for (int round = 0; round < kKeystrokeRounds; ++round) {
@@ -253,16 +283,25 @@ int main(int argc, char** argv) {
 
   program.Type("\x1b");
   const auto [exitCode, peakKib] = program.Wait();
+
+  std::vector<double> versionTimes, helpTimes;
+  for (int run = 0; run < kStarts; ++run) {
+    versionTimes.push_back(TimeOption(binary, "--version").count());
+    helpTimes.push_back(TimeOption(binary, "--help").count());
+  }
   std::filesystem::remove_all(directory);
 
   std::printf("terminal front end, %s in a pseudo-terminal of %d x %d (TERM=xterm-256color)\n",
               binary.c_str(), kColumns, kRows);
-  std::printf("  first complete screen:       %7.2f ms  (median of %d starts; goal < 50 ms)\n",
+  std::printf("  first complete screen:       %7.2f ms  (median of %d starts; goal < 6 ms)\n",
               Median(startTimes), kStarts);
   std::printf(
       "  CPU while idle:              %7.3f %%   of a core over %.1f s, %zu bytes drawn"
       " (goal < 0.5 %%)\n",
       100.0 * idleCpu / idleSeconds, idleSeconds, idleOutput.bytes);
+  std::printf("  wake-ups while idle:         %7.2f /s  (voluntary context switches over %.1f s; "
+              "goal <= 1 /s)\n",
+              static_cast<double>(idleSwitches) / idleSeconds, idleSeconds);
   std::printf(
       "  keystroke to screen updated: %7.3f ms  (median of %zu: Space %.3f ms, arrow "
       "%.3f ms; goal < 2 ms)\n",
@@ -278,8 +317,10 @@ int main(int argc, char** argv) {
               Median(arrows.bytes));
   std::printf("  F1 (the whole glyph and all preview cells): %.3f ms, %zu bytes (median of %zu)\n",
               Median(fills.milliseconds), Median(fills.bytes), fills.bytes.size());
-  std::printf("  peak memory:                 %7.2f MB  (ru_maxrss; goal < 10 MB)\n",
+  std::printf("  peak memory:                 %7.2f MB  (ru_maxrss; goal < 6 MB)\n",
               static_cast<double>(peakKib) / 1024.0);
+  std::printf("  --version / --help:          %7.2f / %.2f ms  (median of %d runs each)\n",
+              Median(versionTimes), Median(helpTimes), kStarts);
   std::printf("  exit code after Esc:         %7d\n", exitCode);
   return exitCode == 0 ? 0 : 1;
 }
