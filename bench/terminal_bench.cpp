@@ -241,9 +241,10 @@ void MeasureKeystroke(Program& program, std::string_view key, KeystrokeFigures& 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::filesystem::path binary =
+  // Absolute: the program is started in a directory of its own.
+  const std::filesystem::path binary = std::filesystem::absolute(
       argc > 1 ? std::filesystem::path(argv[1])
-               : std::filesystem::canonical("/proc/self/exe").parent_path() / "runeloom";
+               : std::filesystem::canonical("/proc/self/exe").parent_path() / "runeloom");
   if (!std::filesystem::exists(binary)) {
     std::fprintf(stderr, "terminal_bench: %s not found\n", binary.c_str());
     return 1;
