@@ -300,9 +300,10 @@ int main(int argc, char** argv) {
       "  CPU while idle:              %7.3f %%   of a core over %.1f s, %zu bytes drawn"
       " (goal < 0.5 %%)\n",
       100.0 * idleCpu / idleSeconds, idleSeconds, idleOutput.bytes);
-  std::printf("  wake-ups while idle:         %7.2f /s  (voluntary context switches over %.1f s; "
-              "goal <= 1 /s)\n",
-              static_cast<double>(idleSwitches) / idleSeconds, idleSeconds);
+  std::printf(
+      "  wake-ups while idle:         %7.2f /s  (voluntary context switches over %.1f s; "
+      "goal <= 1 /s)\n",
+      static_cast<double>(idleSwitches) / idleSeconds, idleSeconds);
   std::printf(
       "  keystroke to screen updated: %7.3f ms  (median of %zu: Space %.3f ms, arrow "
       "%.3f ms; goal < 2 ms)\n",
