@@ -2,8 +2,9 @@
 # End to end in a terminal: how the screen looks and the mouse, checked through what tmux shows
 # and the colours as the program sent them (capture-pane -e).
 #   1. The VGA's colours for each kind of terminal: the nearest of the 256-colour cube and grey
-#      ramp (TERM=xterm-256color), the exact values (COLORTERM=truecolor), the 8-colour names
-#      with the grid cursor mark black on a lit pixel (TERM=xterm), reverse video and no colour
+#      ramp (TERM=xterm-256color), the exact values (COLORTERM=truecolor, and a terminal
+#      description with RGB: TERM=xterm-direct), the 16- and 8-colour names with the grid cursor
+#      mark black on a lit pixel (TERM=xterm-16color, TERM=xterm), reverse video and no colour
 #      at all with NO_COLOR.
 #   2. The screen centred in a 100 x 31 terminal, the rest blank in default colours, and again
 #      after each resize.
@@ -13,13 +14,18 @@
 #      wheel while the comment prompt is open do nothing; the terminal's mouse mode is on while
 #      the editor runs and off after Esc and after SIGTERM.
 #   4. --no-mouse: the mouse mode stays off, and reports typed in change nothing.
-# Usage: terminal_look_and_mouse.sh path/to/runeloom. Skipped (exit 77) without tmux.
+# Usage: terminal_look_and_mouse.sh path/to/runeloom. Skipped (exit 77) without tmux or without
+# the terminal descriptions of ncurses-term.
 set -euo pipefail
 
 binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 if ! command -v tmux >/dev/null; then
   echo "skipped: tmux is not installed"
+  exit 77
+fi
+if ! infocmp xterm-direct >/dev/null 2>&1 || ! infocmp xterm-16color >/dev/null 2>&1; then
+  echo "skipped: the terminal descriptions xterm-direct and xterm-16color (ncurses-term) are missing"
   exit 77
 fi
 
@@ -45,17 +51,35 @@ row_value_is() { [ "$(values_row "$1")" = "$2" ]; }
 
 # --- 1. colours --------------------------------------------------------------------------------
 for terminal in "256:TERM=xterm-256color:38;5;231m"$'\e'"[48;5;248m Brelvo" \
-  "truecolor:TERM=xterm-256color COLORTERM=truecolor:38;2;255;255;255m"$'\e'"[48;2;170;170;170m Brelvo"; do
+  "truecolor:TERM=xterm-256color COLORTERM=truecolor:38;2;255;255;255m"$'\e'"[48;2;170;170;170m Brelvo" \
+  "direct:TERM=xterm-direct:38;2;255;255;255m"$'\e'"[48;2;170;170;170m Brelvo"; do
   IFS=: read -r name environment title <<<"$terminal"
   # shellcheck disable=SC2086 # the environment is a list of assignments
   start "colours-$name" 80 25 $environment -- --terminal
   wait_until_ready
   raw_has "$title" || fail "$name: the title bar is not sent as ...${title}"
+  other='38;2;'
+  [ "$name" = 256 ] || other='38;5;'
+  ! raw_has "$other" || fail "$name: colours sent as $other too"
   shows_first_screen_at 0 0 || fail "$name: the first screen's colours differ"
   keys Escape
   expect_exit 0
 done
-echo "ok: the VGA's colours as 256-colour indices and as exact values"
+echo "ok: the VGA's colours as 256-colour indices and as exact values (COLORTERM, terminfo RGB)"
+
+# 16 colours: the bright ones as themselves, white on light grey as black on light grey.
+start colours-16 80 25 TERM=xterm-16color -- --terminal
+wait_until_ready
+raw_has $'\e[30m\e[47m Brelvo' || fail "16 colours: the title bar is not black on light grey"
+[[ "$(coloured_screen | sed -n 3p)" == "{07}║{0F}■■"* ]] ||
+  fail "16 colours: the cursor mark on an unlit pixel is not white on black"
+keys Space
+mark_on_lit() { [[ "$(coloured_screen | sed -n 3p)" == "{07}║{70}■■"* ]]; }
+wait_until "16 colours: the mark black on the lit pixel" mark_on_lit
+! raw_screen | grep -qF '38;' || fail "16 colours: sent more than 16 colours"
+keys Escape
+expect_exit 0
+echo "ok: 16 colours by their names, the mark visible on a lit pixel"
 
 start colours-8 80 25 TERM=xterm -- --terminal
 wait_until_ready
@@ -64,7 +88,6 @@ raw_has $'\e[30m\e[47m Brelvo' || fail "8 colours: the title bar is not black on
   fail "8 colours: the cursor mark on an unlit pixel is not light grey on black"
 raw_screen | sed -n 3p | grep -qF $'\e[1m' || fail "8 colours: the mark is not bold (white)"
 keys Space
-mark_on_lit() { [[ "$(coloured_screen | sed -n 3p)" == "{07}║{70}■■"* ]]; }
 wait_until "8 colours: the mark black on the lit pixel" mark_on_lit
 keys Escape
 expect_exit 0

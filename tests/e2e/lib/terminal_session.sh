@@ -60,7 +60,7 @@ start() {
   mkdir -p "$run"
   pane="$name"
   tmux new-session -d -s "$name" -x "$columns" -y "$rows" \
-    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ${environment[*]} bash --norc --noprofile $work/run.sh $run $binary $*"
+    "env -u COLORTERM -u NO_COLOR LANG=C.UTF-8 LC_ALL=C.UTF-8 ${environment[*]} bash --norc --noprofile $work/run.sh $run $binary $*"
   tmux pipe-pane -t "$name" -O "cat >>$work/$name.bytes"
 }
 
