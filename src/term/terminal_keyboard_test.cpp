@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "pc/bios_keyboard.h"
@@ -18,7 +19,7 @@
 namespace terminal {
 namespace {
 
-class TerminalKeyboardTest : public testing::Test {
+class TerminalKeyboardTest : public testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     const char* locale = std::setlocale(LC_ALL, nullptr);
@@ -30,7 +31,7 @@ class TerminalKeyboardTest : public testing::Test {
     writeEnd_ = fds[1];
     output_ = std::fopen("/dev/null", "w");
     ASSERT_TRUE(input_ && output_);
-    screen_ = newterm("xterm-256color", output_, input_);
+    screen_ = newterm(TerminalType(), output_, input_);
     ASSERT_NE(screen_, nullptr);
     set_term(screen_);
     raw();
@@ -39,6 +40,12 @@ class TerminalKeyboardTest : public testing::Test {
     set_escdelay(0);  // every byte is in the pipe before the read
     keyboard_.emplace();
     pc::ResetMachine();
+  }
+
+  // The terminal type: xterm-256color, unless a test is run for several.
+  const char* TerminalType() const {
+    return testing::UnitTest::GetInstance()->current_test_info()->value_param() ? GetParam()
+                                                                                : "xterm-256color";
   }
 
   void TearDown() override {
@@ -116,6 +123,49 @@ TEST_F(TerminalKeyboardTest, ACharacterSplitAcrossReadsArrivesOnce) {
       "a");
   EXPECT_EQ(Keys(), (Codes{0x0082, 0x1E61}));
 }
+
+// Mouse reports in xterm's SGR form reach the receiver in their place among the keys, whether
+// the terminal's description names their start (xterm: kmous=\E[<) or not (tmux: \E[M).
+TEST_P(TerminalKeyboardTest, MouseReportsArriveInOrderAmongTheKeys) {
+  struct Received {
+    mouse::Event event;
+    std::size_t keysBefore;
+  };
+  std::vector<Received> received;
+  keyboard_->ReceiveMouse([&](const mouse::Event& event) {
+    received.push_back({event, pc::PendingKeystrokes()});
+  });
+  Send("a\x1b[<0;5;3Mb\x1b[<32;7;3M\x1b[<0;7;3m\x1b[<65;1;1Mc");
+  EXPECT_EQ(Keys(), (Codes{0x1E61, 0x3062, 0x2E63}));
+  const std::vector<std::tuple<mouse::Action, int, int, std::size_t>> expected{
+      {mouse::Action::kPress, 4, 2, 1},
+      {mouse::Action::kDrag, 6, 2, 2},
+      {mouse::Action::kRelease, 6, 2, 2},
+      {mouse::Action::kWheelDown, 0, 0, 2},
+  };
+  ASSERT_EQ(received.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const auto& [action, column, row, keysBefore] = expected[i];
+    EXPECT_EQ(received[i].event.action, action) << i;
+    EXPECT_EQ(received[i].event.column, column) << i;
+    EXPECT_EQ(received[i].event.row, row) << i;
+    EXPECT_EQ(received[i].keysBefore, keysBefore) << i;
+  }
+  // A report broken off by a letter: the letter counts, the report is dropped; a right-button
+  // report means nothing.
+  received.clear();
+  Send("\x1b[<0;5x\x1b[<2;5;3M");
+  EXPECT_EQ(Keys(), Codes{0x2D78});
+  EXPECT_TRUE(received.empty());
+}
+
+TEST_P(TerminalKeyboardTest, MouseReportsWithoutAReceiverTypeNothing) {
+  Send("\x1b[<0;5;3M\x1b[<64;5;3Ma");
+  EXPECT_EQ(Keys(), Codes{0x1E61});
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalTypes, TerminalKeyboardTest,
+                         testing::Values("xterm-256color", "tmux-256color"));
 
 }  // namespace
 }  // namespace terminal
