@@ -3,7 +3,8 @@
 // the button held paints every pixel passed to the state the first click gave; the wheel steps
 // the active code ("=" up, "-" down). Every mouse action is thus one the keyboard can do, and
 // the program is unchanged. The grid's state is read from the screen cells. Pure logic over
-// text-cell coordinates, shared by the front ends.
+// text-cell coordinates, shared by the front ends: each keeps one Translator for the run and
+// types its keys with pc::QueueKeystroke without Shift (so that the wheel steps by one).
 #pragma once
 
 #include <array>
@@ -29,9 +30,10 @@ struct Event {
   int row;
 };
 
-// The edit grid: 8 x 16 pixels, each two text cells wide, pixel (1, 1) on the cells at columns
-// 1 and 2 of row 2 (0-based); a lit pixel has a light grey background, the grid cursor is the
-// mark (code page 437's small square) on the pixel's left cell.
+// The edit grid as the editor draws it (src/editor/glyph_grid.cpp): 8 x 16 pixels, each two
+// text cells wide, pixel (1, 1) on the cells at columns 1 and 2 of row 2 (0-based); a lit pixel
+// has a light grey background, the grid cursor is the mark (code page 437's small square) on
+// the pixel's left cell.
 inline constexpr int kGridColumns = 8;
 inline constexpr int kGridRows = 16;
 
@@ -54,7 +56,8 @@ struct ScreenView {
   // The program shows its text cursor only while a line is being typed (the comment prompt):
   // keys would go into the text, so the mouse does nothing then.
   bool textCursorVisible;
-  // Keys typed before and not yet taken by the program: the cells do not show their effect.
+  // Keys typed before and not yet taken by the program: the cells do not show their effect, and
+  // the translation carries on from the grid as its own keys leave it.
   bool keysPending;
 };
 
