@@ -54,7 +54,8 @@ class TerminalHost : public pc::Host {
  public:
   TerminalHost(TerminalDisplay& display, TerminalKeyboard& keyboard, bool mouse)
       : display_(display), keyboard_(keyboard) {
-    if (mouse) keyboard_.ReceiveMouse([this](const mouse::Event& event) { TypeMouse(event); });
+    if (mouse)
+      keyboard_.ReceiveMouse([this](const mouse::Event& event) { return TypeMouse(event); });
   }
 
   // Draws what changed, then hands over the keys that arrived: at a glance without waiting,
@@ -65,6 +66,7 @@ class TerminalHost : public pc::Host {
   void Idle(pc::IdleKind kind, std::chrono::milliseconds) override {
     const SignalsHeld held;
     EndOnSignal();
+    TypeHeldMouse();
     if (kind == pc::IdleKind::kWait) RememberScreen();
     display_.Refresh();
     TerminalKeyboard::Outcome outcome = keyboard_.ReadAvailable();
@@ -92,8 +94,15 @@ class TerminalHost : public pc::Host {
     rememberedGeneration_ = generation;
   }
 
-  // The mouse's keys go into the keyboard in the place of the report among the keys.
-  void TypeMouse(const mouse::Event& event) {
+  // The mouse's keys go into the keyboard in the place of the report among the keys. The
+  // translation reads the screen as the program has left it after every key but its own, so a
+  // report that follows keys from the keyboard waits until the program has taken them (it may
+  // open the comment prompt, say).
+  bool TypeMouse(const mouse::Event& event) {
+    if (pc::PendingKeystrokes() != ownKeysPending_) {
+      heldMouse_ = event;
+      return false;
+    }
     const TerminalDisplay::Origin origin = display_.ScreenOrigin();
     const mouse::Event onScreen{event.action, event.column - origin.column, event.row - origin.row};
     const pc::DisplayScreen cells = pc::ReadDisplayScreen();
@@ -101,6 +110,17 @@ class TerminalHost : public pc::Host {
                                  pc::PendingKeystrokes() > 0};
     for (const std::uint16_t code : translator_.Translate(onScreen, view))
       pc::QueueKeystroke(code, kNoShift);
+    ownKeysPending_ = pc::PendingKeystrokes();
+    return true;
+  }
+
+  // The program waits for a key, so it has taken every key typed before.
+  void TypeHeldMouse() {
+    ownKeysPending_ = 0;
+    if (!heldMouse_) return;
+    const mouse::Event event = *heldMouse_;
+    heldMouse_.reset();
+    TypeMouse(event);
   }
 
   void Handle(const TerminalKeyboard::Outcome& outcome) {
@@ -114,6 +134,8 @@ class TerminalHost : public pc::Host {
   TerminalDisplay& display_;
   TerminalKeyboard& keyboard_;
   mouse::Translator translator_;
+  std::optional<mouse::Event> heldMouse_;  // a report behind keys the program has not taken
+  std::size_t ownKeysPending_ = 0;         // keys pending when the mouse last typed
   pc::DisplayScreen remembered_ = pc::ReadDisplayScreen();
   std::optional<std::uint64_t> rememberedGeneration_ = pc::ReadDisplayGenerations().text;
 };

@@ -56,7 +56,11 @@ TerminalKeyboard::TerminalKeyboard() {
 TerminalKeyboard::Outcome TerminalKeyboard::ReadAvailable() {
   Outcome outcome;
   wtimeout(stdscr, 0);
-  for (Event event = Next(); event.kind != Event::Kind::kNone; event = Next()) Take(event, outcome);
+  while (!outcome.held) {
+    const Event event = Next();
+    if (event.kind == Event::Kind::kNone) break;
+    Take(event, outcome);
+  }
   return outcome;
 }
 
@@ -156,7 +160,7 @@ void TerminalKeyboard::TakeMouseReport(Outcome& outcome) {
   if (event.kind == Event::Kind::kCharacter && SgrMouseFinal(event.value)) {
     const auto report = SgrMouseEvent(parameters, static_cast<char>(event.value));
     if (report && mouseReceiver_) {
-      mouseReceiver_(*report);
+      outcome.held = !mouseReceiver_(*report);
       outcome.input = true;
     }
   } else if (event.kind != Event::Kind::kNone) {

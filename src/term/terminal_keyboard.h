@@ -25,6 +25,7 @@ class TerminalKeyboard {
     bool input = false;    // a keystroke or a break reached the machine
     bool resized = false;  // the terminal's size changed
     bool closed = false;   // the terminal went away
+    bool held = false;     // a mouse report was held back: nothing after it has been read
   };
   // Reads what has arrived, without waiting.
   Outcome ReadAvailable();
@@ -34,8 +35,10 @@ class TerminalKeyboard {
   Outcome WaitAndRead(const sigset_t& waitMask);
 
   // Mouse reports (xterm's SGR form) go here, at the terminal's cell, as they arrive between
-  // the keys; without a receiver they are dropped.
-  using MouseReceiver = std::function<void(const mouse::Event&)>;
+  // the keys; without a receiver they are dropped. A receiver that cannot take a report yet
+  // (it answers false) keeps it, and reading stops there, so that what came after the report
+  // stays behind it until the next read.
+  using MouseReceiver = std::function<bool(const mouse::Event&)>;
   void ReceiveMouse(MouseReceiver receiver) { mouseReceiver_ = std::move(receiver); }
 
  private:

@@ -134,6 +134,7 @@ TEST_P(TerminalKeyboardTest, MouseReportsArriveInOrderAmongTheKeys) {
   std::vector<Received> received;
   keyboard_->ReceiveMouse([&](const mouse::Event& event) {
     received.push_back({event, pc::PendingKeystrokes()});
+    return true;
   });
   Send("a\x1b[<0;5;3Mb\x1b[<32;7;3M\x1b[<0;7;3m\x1b[<65;1;1Mc");
   EXPECT_EQ(Keys(), (Codes{0x1E61, 0x3062, 0x2E63}));
@@ -162,6 +163,24 @@ TEST_P(TerminalKeyboardTest, MouseReportsArriveInOrderAmongTheKeys) {
 TEST_P(TerminalKeyboardTest, MouseReportsWithoutAReceiverTypeNothing) {
   Send("\x1b[<0;5;3M\x1b[<64;5;3Ma");
   EXPECT_EQ(Keys(), Codes{0x1E61});
+}
+
+// A report the receiver cannot take yet stops the read: what follows waits for the next one.
+TEST_P(TerminalKeyboardTest, AHeldReportKeepsWhatFollowsBehindIt) {
+  std::vector<mouse::Action> received;
+  bool taking = false;
+  keyboard_->ReceiveMouse([&](const mouse::Event& event) {
+    received.push_back(event.action);
+    return taking;
+  });
+  const std::string bytes = "a\x1b[<0;5;3Mb";
+  ASSERT_EQ(write(writeEnd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  EXPECT_TRUE(keyboard_->ReadAvailable().held);
+  EXPECT_EQ(Keys(), Codes{0x1E61});
+  EXPECT_EQ(received, std::vector<mouse::Action>{mouse::Action::kPress});
+  taking = true;
+  EXPECT_FALSE(keyboard_->ReadAvailable().held);
+  EXPECT_EQ(Keys(), Codes{0x3062});
 }
 
 INSTANTIATE_TEST_SUITE_P(TerminalTypes, TerminalKeyboardTest,

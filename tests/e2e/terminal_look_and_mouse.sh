@@ -162,7 +162,16 @@ row_value_is 1 " 00 h   000 d " || fail "a click at the prompt changed the grid"
 keys Enter
 wait_until "the record in the log window" screen_has "{*x}"
 shows_active "03 h   003 d" || fail "the wheel at the prompt changed the active character"
-echo "ok: a click and the wheel while the prompt is open do nothing"
+# F2 and a click in one burst: the click waits until the program has taken F2, and the prompt
+# is open by then.
+tmux send-keys -t "$pane" -l $'\eOQ\e'"[<0;$(pixel_column 1);$(pixel_row 1)M"
+text 'y'
+comment_is_y() { screen | grep -qE 'Message: y( |$)'; }
+wait_until "the comment typed after F2 and a click" comment_is_y
+keys Enter
+wait_until "the second record in the log window" screen_has "{*y}"
+row_value_is 1 " 00 h   000 d " || fail "a click right after F2 changed the grid"
+echo "ok: a click and the wheel while the prompt is open do nothing, also right after F2"
 
 keys Escape
 expect_exit 0
