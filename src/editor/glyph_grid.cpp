@@ -7,7 +7,6 @@ pc::Glyph GlyphRows{};
 
 namespace {
 
-constexpr std::uint8_t kCursorMark = 0xFE;  // the small filled square of code page 437
 constexpr std::uint8_t kBlank = 0x20;
 using colour::kBlack, colour::kLightGrey, colour::kWhite;
 
@@ -41,7 +40,7 @@ bool TestBit(std::uint8_t rowByte, std::uint8_t column) { return rowByte & MaskO
 void DrawCursorCell(std::uint8_t column, std::uint8_t row, bool on) {
   const std::uint8_t left = LeftCellOf(column), right = RightCellOf(column);
   const std::uint8_t screenRow = ScreenRowOf(row);
-  FillRectChar(left, screenRow, right, screenRow, on ? kCursorMark : kBlank);
+  FillRectChar(left, screenRow, right, screenRow, on ? layout::kGridCursorMark : kBlank);
   FillRectForeground(left, screenRow, right, screenRow, on ? kWhite : kLightGrey);
 }
 

@@ -18,6 +18,8 @@ inline constexpr std::uint8_t kTitleRow = 1, kTitleColumn = 2;
 // The edit grid inside the Edit frame: pixel (c, r) covers columns 2c and 2c + 1 of screen row
 // r + 2.
 inline constexpr std::uint8_t kGridLeft = 2, kGridTop = 3, kGridRight = 17, kGridBottom = 18;
+// The grid cursor's mark on both cells of its pixel: code page 437's small filled square.
+inline constexpr std::uint8_t kGridCursorMark = 0xFE;
 
 // The values panel: each glyph row's value on the grid row's line, in the Values frame.
 inline constexpr std::uint8_t kRowValuesLeft = 20, kRowValuesRight = 31;

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "editor/screen_layout.h"
 #include "pc/key_codes.h"
 
 namespace mouse {
 namespace {
 
-constexpr int kFirstGridRow = 2;     // text row of pixel row 1
-constexpr int kFirstGridColumn = 1;  // text column of pixel column 1's left cell
+// The layout counts from 1, the display's cells from 0.
+constexpr int kFirstGridRow = layout::kGridTop - 1;      // pixel row 1
+constexpr int kFirstGridColumn = layout::kGridLeft - 1;  // pixel column 1's left cell
 constexpr int kCellsPerPixel = 2;
-constexpr std::uint8_t kCursorMark = 0xFE;
 constexpr int kBackgroundShift = 4;
 constexpr std::uint8_t kBackgroundMask = 0x07;
-constexpr std::uint8_t kLitBackground = 0x07;  // light grey
 
 const pc::DisplayCell& LeftCellOf(const pc::DisplayScreen& screen, GridPixel pixel) {
   const int row = kFirstGridRow + pixel.row - 1;
@@ -22,7 +22,7 @@ const pc::DisplayCell& LeftCellOf(const pc::DisplayScreen& screen, GridPixel pix
   return screen[static_cast<std::size_t>(row * pc::kDisplayColumns + column)];
 }
 
-std::uint16_t CodeOf(pc::PcKey key) { return pc::BiosKeyCode(key, {}).value_or(0); }
+std::uint16_t CodeOf(pc::PcKey key) { return pc::PlainKeyCode(key); }
 
 void Repeat(pc::PcKey key, int count, std::vector<std::uint16_t>& keys) {
   keys.insert(keys.end(), static_cast<std::size_t>(count), CodeOf(key));
@@ -59,13 +59,14 @@ std::optional<GridPixel> PixelAt(int column, int row) {
 
 bool PixelLit(const pc::DisplayScreen& screen, GridPixel pixel) {
   const std::uint8_t attribute = LeftCellOf(screen, pixel).attribute;
-  return ((attribute >> kBackgroundShift) & kBackgroundMask) == kLitBackground;
+  return ((attribute >> kBackgroundShift) & kBackgroundMask) == colour::kLightGrey;
 }
 
 std::optional<GridPixel> GridCursor(const pc::DisplayScreen& screen) {
   for (int row = 1; row <= kGridRows; ++row)
     for (int column = 1; column <= kGridColumns; ++column)
-      if (LeftCellOf(screen, {column, row}).character == kCursorMark) return GridPixel{column, row};
+      if (LeftCellOf(screen, {column, row}).character == layout::kGridCursorMark)
+        return GridPixel{column, row};
   return std::nullopt;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pc/display.h"
+#include "pc/glyph.h"
 
 namespace mouse {
 
@@ -30,12 +31,11 @@ struct Event {
   int row;
 };
 
-// The edit grid as the editor draws it (src/editor/glyph_grid.cpp): 8 x 16 pixels, each two
-// text cells wide, pixel (1, 1) on the cells at columns 1 and 2 of row 2 (0-based); a lit pixel
-// has a light grey background, the grid cursor is the mark (code page 437's small square) on
-// the pixel's left cell.
-inline constexpr int kGridColumns = 8;
-inline constexpr int kGridRows = 16;
+// The edit grid as the editor draws it (src/editor/screen_layout.h, glyph_grid.cpp): a pixel
+// for each of the glyph's 8 x 16, two text cells wide; a lit pixel has a light grey background,
+// the grid cursor is the mark on the pixel's cells.
+inline constexpr int kGridColumns = pc::kGlyphWidth;
+inline constexpr int kGridRows = pc::kGlyphHeight;
 
 // A pixel of the edit grid, 1-based as the editor counts them.
 struct GridPixel {

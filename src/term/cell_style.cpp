@@ -34,7 +34,7 @@ constexpr auto kAnsiOfVga = std::to_array<int>({
 static_assert(kAnsiOfVga.size() == kBaseColours);
 
 // Row i: VGA colour i in the adapter's default palette (6-bit DAC values 0, 21, 42, 63).
-constexpr std::array<std::uint32_t, 2 * kBaseColours> kVgaRgb{{
+constexpr auto kVgaRgb = std::to_array<std::uint32_t>({
     /*  0 black         */ 0x000000,
     /*  1 blue          */ 0x0000AA,
     /*  2 green         */ 0x00AA00,
@@ -51,12 +51,12 @@ constexpr std::array<std::uint32_t, 2 * kBaseColours> kVgaRgb{{
     /* 13 light magenta */ 0xFF55FF,
     /* 14 yellow        */ 0xFFFF55,
     /* 15 white         */ 0xFFFFFF,
-}};
-static_assert(kVgaRgb.size() == 16);
+});
+static_assert(kVgaRgb.size() == 2 * kBaseColours);
 
 // The 256-colour terminal's cube (indices 16..231, red the slowest) and grey ramp (232..255).
-constexpr std::array<int, 6> kCubeLevels{{0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF}};
-constexpr int kCubeSize = 6;
+constexpr auto kCubeLevels = std::to_array<int>({0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF});
+constexpr int kCubeSize = static_cast<int>(kCubeLevels.size());
 constexpr int kFirstCubeIndex = 16;
 constexpr int kFirstGreyIndex = 232;
 constexpr int kGreySteps = 24;
@@ -69,7 +69,7 @@ constexpr int kGreyStep = 0x0A;
 constexpr int kVgaLightGrey = 7;
 constexpr int kVgaWhite = 15;
 
-constexpr std::array<std::string_view, 2> kDirectColourTerms{{"truecolor", "24bit"}};
+constexpr auto kDirectColourTerms = std::to_array<std::string_view>({"truecolor", "24bit"});
 
 int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
 
@@ -113,8 +113,9 @@ int Nearest256Colour(std::uint32_t rgb) {
   for (int r = 0; r < kCubeSize; ++r)
     for (int g = 0; g < kCubeSize; ++g)
       for (int b = 0; b < kCubeSize; ++b)
-        consider(kFirstCubeIndex + (r * kCubeSize + g) * kCubeSize + b, kCubeLevels[r],
-                 kCubeLevels[g], kCubeLevels[b]);
+        consider(kFirstCubeIndex + (r * kCubeSize + g) * kCubeSize + b,
+                 kCubeLevels[static_cast<std::size_t>(r)], kCubeLevels[static_cast<std::size_t>(g)],
+                 kCubeLevels[static_cast<std::size_t>(b)]);
   for (int step = 0; step < kGreySteps; ++step) {
     const int grey = kFirstGrey + step * kGreyStep;
     consider(kFirstGreyIndex + step, grey, grey, grey);
