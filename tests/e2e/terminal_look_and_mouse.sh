@@ -40,7 +40,9 @@ mouse_mode() { tmux display -p -t "$pane" '#{mouse_button_flag}#{mouse_sgr_flag}
 
 # click COLUMN ROW [FINAL]: an SGR report of the first button at the pane's cell (1-based).
 report() { tmux send-keys -t "$pane" -l $'\e'"[<$1;$2;$3$4"; }
-# The terminal cell (1-based) of a grid pixel, with the screen's top left at the origin.
+# The terminal cell (1-based) of a grid pixel's left cell, with the screen's top left at the
+# origin: pixel (c, r) is on column layout::kGridLeft + 2(c - 1) = 2c of row layout::kGridTop +
+# r - 1 = r + 2 (src/editor/screen_layout.h).
 pixel_column() { echo $((origin_column + 2 * $1)); }
 pixel_row() { echo $(($1 + 2 + origin_row)); }
 press_pixel() { report 0 "$(pixel_column "$1")" "$(pixel_row "$2")" M; }
