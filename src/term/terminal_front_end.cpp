@@ -66,9 +66,12 @@ class TerminalHost : public pc::Host {
   void Idle(pc::IdleKind kind, std::chrono::milliseconds) override {
     const SignalsHeld held;
     EndOnSignal();
-    TypeHeldMouse();
-    if (kind == pc::IdleKind::kWait) RememberScreen();
+    waiting_ = kind == pc::IdleKind::kWait;
+    ownKeysPending_ = 0;  // the program has taken every key typed before
+    if (waiting_) TypeHeldMouse();
+    if (waiting_) RememberScreen();
     display_.Refresh();
+    if (heldMouse_) return;  // what came after the report stays unread until it is typed
     TerminalKeyboard::Outcome outcome = keyboard_.ReadAvailable();
     Handle(outcome);
     if (!outcome.input && kind == pc::IdleKind::kWait) {
@@ -95,11 +98,12 @@ class TerminalHost : public pc::Host {
   }
 
   // The mouse's keys go into the keyboard in the place of the report among the keys. The
-  // translation reads the screen as the program has left it after every key but its own, so a
-  // report that follows keys from the keyboard waits until the program has taken them (it may
-  // open the comment prompt, say).
+  // translation reads the screen as the program has left it after every key but its own, once
+  // it waits for the next: a report that follows keys from the keyboard waits until the program
+  // has taken them (F2 opens the comment prompt, say), and one that comes while the program
+  // only glances at the keyboard, in the midst of its output, waits for its next wait.
   bool TypeMouse(const mouse::Event& event) {
-    if (pc::PendingKeystrokes() != ownKeysPending_) {
+    if (!waiting_ || pc::PendingKeystrokes() != ownKeysPending_) {
       heldMouse_ = event;
       return false;
     }
@@ -114,9 +118,7 @@ class TerminalHost : public pc::Host {
     return true;
   }
 
-  // The program waits for a key, so it has taken every key typed before.
   void TypeHeldMouse() {
-    ownKeysPending_ = 0;
     if (!heldMouse_) return;
     const mouse::Event event = *heldMouse_;
     heldMouse_.reset();
@@ -136,6 +138,7 @@ class TerminalHost : public pc::Host {
   mouse::Translator translator_;
   std::optional<mouse::Event> heldMouse_;  // a report behind keys the program has not taken
   std::size_t ownKeysPending_ = 0;         // keys pending when the mouse last typed
+  bool waiting_ = false;                   // the program waits for a key, not only glances
   pc::DisplayScreen remembered_ = pc::ReadDisplayScreen();
   std::optional<std::uint64_t> rememberedGeneration_ = pc::ReadDisplayGenerations().text;
 };

@@ -167,6 +167,8 @@ shows_active "03 h   003 d" || fail "the wheel at the prompt changed the active 
 # F2 and a click in one burst: the click waits until the program has taken F2, and the prompt
 # is open by then.
 tmux send-keys -t "$pane" -l $'\eOQ\e'"[<0;$(pixel_column 1);$(pixel_row 1)M"
+# The prompt discards the keys typed before it opens: 'y' only once it is open.
+wait_until "the comment prompt after F2 and a click" screen_has "Message: Char #3"
 text 'y'
 comment_is_y() { screen | grep -qE 'Message: y( |$)'; }
 wait_until "the comment typed after F2 and a click" comment_is_y
