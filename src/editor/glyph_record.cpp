@@ -15,7 +15,6 @@ namespace {
 
 using namespace layout;
 
-constexpr std::string_view kLogFileName = "brelv.out";
 constexpr std::uint16_t kFullCapacity = ShortString::kMaxLength;
 constexpr std::uint8_t kAnyEntry = 0x3F;  // read-only, hidden, system, label, directory, archive
 

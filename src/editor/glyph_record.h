@@ -2,9 +2,14 @@
 // appended to the output log brelv.out in the current directory.
 #pragma once
 
+#include <string_view>
+
 #include "common/short_string.h"
 #include "pc/dos_file.h"
 #include "pc/glyph.h"
+
+// The output log's name, in the current directory.
+inline constexpr std::string_view kLogFileName = "brelv.out";
 
 extern ShortString RecordLine;
 extern ShortString CommentText;

@@ -228,8 +228,7 @@ std::string SymbolFromPath(std::string_view path) {
   return symbol;
 }
 
-std::optional<std::string> FontFileBytes(Format format, const BuiltFont& font,
-                                         const std::string& symbol) {
+std::string FontBytes(Format format, const BuiltFont& font, const std::string& symbol) {
   switch (format) {
     case Format::kPsf:
       return Psf2(font);
@@ -242,9 +241,9 @@ std::optional<std::string> FontFileBytes(Format format, const BuiltFont& font,
     case Format::kC:
       return CHeader(font, symbol);
     case Format::kPng:
-      return ChartPng(font);
+      break;
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace fontbuild

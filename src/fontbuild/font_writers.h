@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fontbuild/records.h"
 
@@ -40,8 +41,12 @@ std::optional<char32_t> CodeCharacter(const BuiltFont& font, std::uint8_t code);
 std::string SymbolFromPath(std::string_view path);
 bool IsCIdentifier(std::string_view name);
 
-// The whole file in the format; symbol names the C array. A PNG that cannot be made gives
-// nothing.
+// The whole file in a format of bytes alone, any but kPng (which gives nothing here: its pixels
+// come from ChartPixels, its encoding from the build); symbol names the C array.
+std::string FontBytes(Format format, const BuiltFont& font, const std::string& symbol);
+
+// The whole file in any format, the chart encoded with libpng (the native build's; see
+// chart_png.cpp). A PNG that cannot be made gives nothing.
 std::optional<std::string> FontFileBytes(Format format, const BuiltFont& font,
                                          const std::string& symbol);
 
@@ -68,7 +73,14 @@ inline constexpr Rgb kRulerInk{0xFF, 0xFF, 0x55}, kRulerPaper{0x00, 0x00, 0x00};
 // The first and last codes whose ninth column repeats the eighth.
 inline constexpr std::uint8_t kLineDrawingFirst = 0xC0, kLineDrawingLast = 0xDF;
 
-// Writes a chart into memory; nothing when libpng fails.
+// The chart's pixels: kChartHeight rows of kChartWidth, top first, each three bytes R, G, B.
+inline constexpr int kChartBytesPerPixel = 3;
+inline constexpr std::size_t kChartBytes =
+    std::size_t{kChartWidth} * kChartHeight * kChartBytesPerPixel;
+using ChartImage = std::vector<std::uint8_t>;
+ChartImage ChartPixels(const BuiltFont& font);
+
+// The chart as a PNG file, with libpng (natively only); nothing when libpng fails.
 std::optional<std::string> ChartPng(const BuiltFont& font);
 
 }  // namespace fontbuild

@@ -1,6 +1,7 @@
 // The page around the program (prepended to the compiled program's script): the canvas and its
 // scale, the key events, brelv.out in the browser's storage with its view and buttons, the font
-// chooser, and the start button after the program's end. The C++ side (web_host.cpp,
+// chooser, the buttons that build fonts from brelv.out, and the start button after the
+// program's end. The C++ side (web_host.cpp,
 // web_main.cpp) calls in through Module.runeloom.
 "use strict";
 
@@ -9,6 +10,8 @@
   const kScreenHeight = 400;
   const kDataDirectory = "/brelvo"; // the program's working directory, kept in IndexedDB
   const kLogName = "brelv.out";
+  const kChosenFolder = "/chosen"; // a chosen font's file while the program reads it
+  const kChosenNameLength = 120; // of its name there, short enough for web_fonts.cpp's buffer
   // The bits of a key event's flags, as web_host.cpp reads them.
   const KeyFlags = { down: 1, shift: 2, ctrl: 4, alt: 8, capsLock: 16, numLock: 32, blur: 64 };
   const kModifierCodes = new Set([
@@ -27,6 +30,7 @@
   let restart = false;
   let chosenFont = null; // Uint8Array; empty: the standard font
   let chosenFontName = "";
+  let started = false; // the program has started once: it can build fonts
   let logStamp = ""; // size and time of brelv.out as last shown
   let keysTaken = false; // since brelv.out was last looked at: only a key can lead to a save
   let syncing = false;
@@ -44,6 +48,7 @@
     syncPending: false,
     ready: false,
     storageReadyAt: null, // ms from navigation start to brelv.out read back from storage
+    builds: 0, // files built from brelv.out and handed to the browser's download
   };
   window.runeloom = state;
 
@@ -168,6 +173,36 @@
     }
   }
 
+  // The chart comes from the program as RGB pixels; the browser's canvas encodes them as PNG.
+  function downloadPng(name, rgb, width, height, done) {
+    const chart = document.createElement("canvas");
+    chart.width = width;
+    chart.height = height;
+    const chartContext = chart.getContext("2d");
+    const picture = chartContext.createImageData(width, height);
+    for (let from = 0, to = 0; from < rgb.length; from += 3, to += 4) {
+      picture.data[to] = rgb[from];
+      picture.data[to + 1] = rgb[from + 1];
+      picture.data[to + 2] = rgb[from + 2];
+      picture.data[to + 3] = 255;
+    }
+    chartContext.putImageData(picture, 0, 0);
+    chart.toBlob((blob) => {
+      if (!blob) {
+        $("build-status").textContent = name + " could not be made.";
+        return;
+      }
+      download(name, blob, "image/png");
+      done();
+    }, "image/png");
+  }
+
+  function buildFont(format) {
+    if (!started || !state.ready) return;
+    $("build-status").textContent = "";
+    ccall("web_build_font", null, ["string"], [format]);
+  }
+
   function requestRestart() {
     restart = true;
     wakeProgram();
@@ -210,6 +245,8 @@
       requestRestart();
       canvas.focus();
     });
+    for (const button of document.querySelectorAll("[data-build]"))
+      button.addEventListener("click", () => buildFont(button.dataset.build));
     $("start-again").addEventListener("click", () => {
       requestRestart();
       canvas.focus();
@@ -271,18 +308,42 @@
         });
       }
     },
-    fontSize() {
-      return chosenFont ? chosenFont.length : -1;
+    // Puts the chosen font into a file for the program to read: -1 none chosen, 0 the standard
+    // font, 1 a file, its path written at pathPointer.
+    chosenFontPath(pathPointer, pathSize) {
+      if (!chosenFont) return -1;
+      if (chosenFont.length === 0) return 0;
+      const name = chosenFontName.replace(/[\/\x00-\x1f]/g, "_").slice(0, kChosenNameLength) || "font";
+      const file = kChosenFolder + "/" + name;
+      if (!FS.analyzePath(kChosenFolder).exists) FS.mkdir(kChosenFolder);
+      FS.writeFile(file, chosenFont);
+      stringToUTF8(file, pathPointer, pathSize);
+      return 1;
     },
-    takeFont(pointer) {
-      HEAPU8.set(chosenFont, pointer);
-    },
-    fontResult(error) {
-      $("font-status").textContent =
-        error === "" ? "In use: " + chosenFontName + "." : error.replace("the chosen font", chosenFontName);
+    // error: why the file cannot be used; problems: the malformed records skipped, one a line.
+    fontResult(error, problems) {
+      const unfolded = (text) => text.split(kChosenFolder + "/").join("");
+      let text = error !== "" ? unfolded(error) : "In use: " + chosenFontName + ".";
+      if (problems !== "") text += "\nSkipped:\n" + unfolded(problems);
+      $("font-status").textContent = text;
       chosenFont = null;
     },
+    // A file built from brelv.out: its bytes, or with a width its chart's RGB pixels.
+    builtFile(name, bytes, width, height, summary) {
+      $("build-status").textContent = summary;
+      const done = () => state.builds++;
+      if (width > 0) {
+        downloadPng(name, bytes, width, height, done);
+        return;
+      }
+      download(name, bytes, "application/octet-stream");
+      done();
+    },
+    buildFailed(error) {
+      $("build-status").textContent = error;
+    },
     programStarted() {
+      started = true;
       restart = false;
       keyEvents.length = 0;
       state.running = true;

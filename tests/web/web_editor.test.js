@@ -7,20 +7,27 @@
 //      in the file downloaded with the Download button, and again after a reload.
 //   4. F5 clears the glyph and does not reload the page.
 //   5. Clear (confirmed) empties brelv.out; an uploaded brelv.out is continued by the next save.
-//   6. A chosen raw font restarts the program with it (F3 loads its glyph); a file that is no
-//      font is refused with a reason and the program keeps its font.
-//   7. Esc ends the program: the sign-off line shows and the start button appears; after
+//   6. The build buttons make fonts of brelv.out, each downloaded and read back: the PSF's
+//      header and glyphs, the BDF's ENCODING and BITMAP lines, the C header compiled with cc,
+//      the PNG chart decoded by ImageMagick and a changed cell compared dot by dot; each equal
+//      to what runeloom-font makes of the same brelv.out (the chart pixel for pixel).
+//   7. A chosen raw font restarts the program with it (F3 loads its glyph); so does a records
+//      file, over the standard font, its malformed line named; a file that is no font is
+//      refused with a reason and the program keeps its font.
+//   8. Esc ends the program: the sign-off line shows and the start button appears; after
 //      "Start again", Ctrl+C ends it with exit code 255.
-// Usage: node web_editor.test.js SITE_FOLDER REFERENCE.rgba STANDARD_FONT.psf [SCREENSHOT.png]
+// Usage: node web_editor.test.js SITE_FOLDER REFERENCE.rgba STANDARD_FONT.psf RUNELOOM_FONT
+//        [SCREENSHOT.png]
 "use strict";
 
 const assert = require("assert");
+const { execFileSync } = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { serve, launch, close } = require("./browser");
 
-const [siteFolder, referencePath, fontPath, screenshotPath] = process.argv.slice(2);
+const [siteFolder, referencePath, fontPath, fontToolPath, screenshotPath] = process.argv.slice(2);
 const kWidth = 720;
 const kCellWidth = 9;
 const kCellHeight = 16;
@@ -192,18 +199,109 @@ function previewShows(pixels, rows) {
 // The comment prompt is there, preselected: black on light grey at cell 45,18 (1-based).
 const promptShows = (pixels) => same(pixel(pixels, 44 * kCellWidth, 17 * kCellHeight), kLightGrey);
 
-async function downloadLog(page, folder) {
+// Clicks the button and reads back the file named that it downloads (into a fresh folder).
+async function downloadFrom(page, selector, name) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), "runeloom-download-"));
   const session = await page.browser().target().createCDPSession();
   await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
-  await page.click("#download");
-  const file = path.join(folder, "brelv.out");
+  await page.click(selector);
+  const file = path.join(folder, name);
   const deadline = Date.now() + kWaitMs;
   while (!fs.existsSync(file)) {
-    if (Date.now() > deadline) fail("timed out waiting for the downloaded brelv.out");
+    if (Date.now() > deadline) fail(`timed out waiting for the downloaded ${name}`);
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   await new Promise((resolve) => setTimeout(resolve, 200)); // the download's last bytes
-  return fs.readFileSync(file, "latin1");
+  const bytes = fs.readFileSync(file);
+  fs.rmSync(folder, { recursive: true, force: true });
+  return bytes;
+}
+
+// --- the fonts built from brelv.out -------------------------------------------------------------
+
+const kPsf2Header = [0x72, 0xb5, 0x4a, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
+  0, 1, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0, 8, 0, 0, 0];
+const kChartScale = 2;
+const kChartCellsAcross = 18; // the codes' 16 and a ruler on each side
+const kChartWidth = kChartCellsAcross * kCellWidth * kChartScale;
+const kChangedInk = [0xff, 0xff, 0xff];
+const kChangedPaper = [0x00, 0x00, 0xaa];
+
+// The pixels of a PNG as RGB bytes, decoded by ImageMagick.
+function decodePng(file) {
+  return execFileSync("convert", [file, "-depth", "8", "rgb:-"], { maxBuffer: 1 << 24 });
+}
+
+// The dots of a code's cell in the chart, drawn as ink on paper.
+function checkChartCell(rgb, code, rows, ink, paper) {
+  const cellX = 1 + (code % 16), cellY = 1 + Math.floor(code / 16);
+  for (let y = 0; y < kCellHeight; y++)
+    for (let x = 0; x < kCellWidth; x++) {
+      const at = (((cellY * kCellHeight + y) * kChartScale) * kChartWidth +
+        (cellX * kCellWidth + x) * kChartScale) * 3;
+      const expected = x < 8 && (rows[y] >> (7 - x)) & 1 ? ink : paper;
+      if (!same([...rgb.subarray(at, at + 3)], expected))
+        fail(`the chart's cell for code ${code} differs at dot ${x}, ${y}`);
+    }
+}
+
+// Each build button's file read back, and compared with runeloom-font's of the same records.
+async function checkBuilds(page, log, changes, work) {
+  const logFile = path.join(work, "brelv.out");
+  fs.writeFileSync(logFile, log, "latin1");
+  // runeloom-font's file of the same name (the C array's name comes from it), in its own folder.
+  const nativeFolder = fs.mkdtempSync(path.join(work, "native-"));
+  const native = (name) => {
+    execFileSync(fontToolPath, ["-q", "-o", path.join(nativeFolder, name), logFile]);
+    return fs.readFileSync(path.join(nativeFolder, name));
+  };
+  const glyphs = Buffer.from(font);
+  for (const { code, rows } of changes) glyphs.set(rows, code * 16);
+
+  const psf = await downloadFrom(page, "[data-build=psf]", "brelv.psf");
+  if (!psf.subarray(0, 32).equals(Buffer.from(kPsf2Header))) fail("the PSF's header is wrong");
+  if (!psf.subarray(32, 32 + 4096).equals(glyphs)) fail("the PSF's glyphs are wrong");
+  if (!psf.equals(native("brelv.psf"))) fail("the PSF differs from runeloom-font's");
+
+  const bdf = (await downloadFrom(page, "[data-build=bdf]", "brelv.bdf")).toString("latin1");
+  for (const { code, unicode, rows } of changes) {
+    const hex = (n) => n.toString(16).toUpperCase().padStart(2, "0");
+    const character = `STARTCHAR code${hex(code)}\nENCODING ${unicode}\n`;
+    const bitmap = `BITMAP\n${rows.map((row) => hex(row) + "\n").join("")}ENDCHAR\n`;
+    const at = bdf.indexOf(character);
+    if (at < 0 || bdf.indexOf(bitmap, at) !== bdf.indexOf("BITMAP", at))
+      fail(`the BDF lacks code ${code}'s ENCODING or BITMAP lines`);
+  }
+  if (bdf !== native("brelv.bdf").toString("latin1")) fail("the BDF differs from runeloom-font's");
+
+  const header = await downloadFrom(page, "[data-build=c]", "brelv.h");
+  fs.writeFileSync(path.join(work, "brelv.h"), header);
+  const { code, rows } = changes[0];
+  fs.writeFileSync(path.join(work, "use.c"), `#include "brelv.h"\n` +
+    `static const unsigned char expected[16] = {${rows.join(", ")}};\n` +
+    `int main(void) {\n  for (int i = 0; i < 16; ++i)\n` +
+    `    if (brelv[${code}][i] != expected[i]) return 1;\n` +
+    `  return sizeof brelv == 4096 ? 0 : 2;\n}\n`);
+  execFileSync("cc", ["-std=c99", "-Wall", "-Wextra", "-Werror", "-o", path.join(work, "use"),
+    path.join(work, "use.c")]);
+  try {
+    execFileSync(path.join(work, "use"));
+  } catch (error) {
+    fail(`the C header's array is wrong (exit code ${error.status})`);
+  }
+  if (!header.equals(native("brelv.h"))) fail("the C header differs from runeloom-font's");
+
+  const png = await downloadFrom(page, "[data-build=png]", "brelv.png");
+  fs.writeFileSync(path.join(work, "brelv.png"), png);
+  const chart = decodePng(path.join(work, "brelv.png"));
+  checkChartCell(chart, code, rows, kChangedInk, kChangedPaper);
+  checkChartCell(chart, 65, kLetterA, kLightGrey, kBlack);
+  native("brelv.png");
+  if (!chart.equals(decodePng(path.join(nativeFolder, "brelv.png"))))
+    fail("the PNG chart's pixels differ from runeloom-font's");
+  const summary = await page.$eval("#build-status", (element) => element.textContent);
+  console.log(`ok: PSF, BDF, C header and PNG chart built from brelv.out, read back, equal to ` +
+    `runeloom-font's ("${summary}")`);
 }
 
 async function main() {
@@ -252,7 +350,7 @@ async function main() {
         !window.runeloom.syncPending && window.runeloom.syncs > before, record, syncsBefore);
     const shown = await page.$eval("#log", (element) => element.textContent);
     if (shown !== record) fail(`the page shows ${JSON.stringify(shown)}`);
-    const downloaded = await downloadLog(page, downloads);
+    const downloaded = (await downloadFrom(page, "#download", "brelv.out")).toString("latin1");
     if (downloaded !== record) fail(`the download holds ${JSON.stringify(downloaded)}, expected ${JSON.stringify(record)}`);
     console.log("ok: Space, F2, comment and Enter save the record; the page shows it; Download gives it");
     await waitForScreen(page, "the preview of the edited glyph", (p) => previewShows(p, rows));
@@ -298,7 +396,14 @@ async function main() {
       (text) => window.runeloom.logText === text && !window.runeloom.syncPending, continued);
     console.log("ok: Clear empties brelv.out; an uploaded brelv.out is continued");
 
-    // 6. A raw font: glyph 1 has the rows 1..16.
+    // 6. The build buttons: code 66 ("B") has the rows 1..16, code 1 (U+263A) none.
+    const ramp = Array.from({ length: 16 }, (_, line) => line + 1);
+    await checkBuilds(page, continued, [
+      { code: 66, unicode: 0x42, rows: ramp },
+      { code: 1, unicode: 0x263a, rows: new Array(16).fill(0) },
+    ], downloads);
+
+    // 7. A raw font: glyph 1 has the rows 1..16.
     const fontBytes = Buffer.alloc(4096);
     for (let line = 0; line < 16; line++) fontBytes[16 + line] = line + 1;
     const fontFile = path.join(downloads, "ones.raw");
@@ -311,6 +416,23 @@ async function main() {
     await press(page, "F3");
     const fontRows = Array.from({ length: 16 }, (_, line) => line + 1);
     await waitForScreen(page, "glyph 1 of the chosen font", (p) => previewShows(p, fontRows));
+    // A records file, over the standard font: glyph 1 has the rows 16..1; line 2 is malformed.
+    const recordRows = [...fontRows].reverse();
+    const recordsFile = path.join(downloads, "glyphs.out");
+    fs.writeFileSync(recordsFile, `{QXR 001, ${recordRows.join(", ")}}{*down}\r\n{QXR 002, 1}\r\n`);
+    await (await page.$("#font")).uploadFile(recordsFile);
+    await waitFor(page, "the program's new start with the records",
+      () => window.runeloom.running && window.runeloom.runFrames > 0 &&
+        document.getElementById("font-status").textContent.startsWith("In use: glyphs.out"));
+    const recordsStatus = await page.$eval("#font-status", (element) => element.textContent);
+    if (!recordsStatus.includes("glyphs.out:2:")) fail(`the malformed record is not named: "${recordsStatus}"`);
+    await page.focus("#screen");
+    await press(page, "F3");
+    await waitForScreen(page, "glyph 1 of the records", (p) => previewShows(p, recordRows));
+    await press(page, "Equal"); // code 2: the standard font's, not the raw font's empty one
+    await press(page, "F3");
+    await waitForScreen(page, "glyph 2 of the standard font",
+      (p) => previewShows(p, [...font.subarray(32, 48)]));
     const notAFont = path.join(downloads, "short.raw");
     fs.writeFileSync(notAFont, "abc");
     await (await page.$("#font")).uploadFile(notAFont);
@@ -319,7 +441,7 @@ async function main() {
         document.getElementById("font-status").textContent.includes("short.raw"));
     await page.focus("#screen");
     await press(page, "F3");
-    await waitForScreen(page, "glyph 1 of the kept font", (p) => previewShows(p, fontRows));
+    await waitForScreen(page, "glyph 1 of the kept font", (p) => previewShows(p, recordRows));
     const refusal = await page.$eval("#font-status", (element) => element.textContent);
     await page.click("#standard-font");
     await waitFor(page, "the new start with the standard font",
@@ -329,10 +451,10 @@ async function main() {
     await press(page, "F3");
     await waitForScreen(page, "glyph 1 of the standard font",
       (p) => previewShows(p, [...font.subarray(16, 32)]));
-    console.log(`ok: a chosen font restarts the program with it; one that is no font is refused ` +
+    console.log(`ok: a chosen font or records file restarts the program with it; one that is no font is refused ` +
       `("${refusal}"); the standard font comes back`);
 
-    // 7. Esc: the sign-off and the start button; Ctrl+C after a new start.
+    // 8. Esc: the sign-off and the start button; Ctrl+C after a new start.
     await press(page, "Escape");
     await waitFor(page, "the program's end", () => window.runeloom.exitCode === 0);
     const ended = await frame(page);
