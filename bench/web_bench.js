@@ -43,8 +43,9 @@ async function load(browser, url) {
     transferred += event.encodedDataLength;
   });
   await page.goto(url);
-  await page.waitForFunction(() => window.runeloom && window.runeloom.firstFrameAt !== null,
-    { polling: 10 });
+  // The first frame may come before brelv.out is back from storage, or after.
+  await page.waitForFunction(() => window.runeloom && window.runeloom.firstFrameAt !== null &&
+    window.runeloom.storageReadyAt !== null, { polling: 10 });
   const timings = await page.evaluate(() => {
     const wasm = performance.getEntriesByType("resource").find((entry) => entry.name.endsWith(".wasm"));
     return { firstFrameAt: window.runeloom.firstFrameAt, storageReadyAt: window.runeloom.storageReadyAt,

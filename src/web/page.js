@@ -197,10 +197,20 @@
     }, "image/png");
   }
 
+  // Called while the program waits for a key (suspended by Asyncify). Not through ccall, which
+  // then takes the call for an asynchronous one and keeps its stack until the program ends.
   function buildFont(format) {
     if (!started || !state.ready) return;
     $("build-status").textContent = "";
-    ccall("web_build_font", null, ["string"], [format]);
+    const top = stackSave();
+    const size = lengthBytesUTF8(format) + 1;
+    const name = stackAlloc(size);
+    stringToUTF8(format, name, size);
+    try {
+      _web_build_font(name);
+    } finally {
+      stackRestore(top);
+    }
   }
 
   function requestRestart() {
