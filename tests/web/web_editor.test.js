@@ -6,7 +6,8 @@
 //   3. Space, F2, a typed comment and Enter put the record into brelv.out: in the page's view,
 //      in the file downloaded with the Download button, and again after a reload.
 //   4. F5 clears the glyph and does not reload the page.
-//   5. Clear (confirmed) empties brelv.out; an uploaded brelv.out is continued by the next save.
+//   5. Clear (confirmed) empties brelv.out, and the build buttons then say there is nothing to
+//      build; an uploaded brelv.out is continued by the next save.
 //   6. The build buttons make fonts of brelv.out, each downloaded and read back: the PSF's
 //      header and glyphs, the BDF's ENCODING and BITMAP lines, the C header compiled with cc,
 //      the PNG chart decoded by ImageMagick and a changed cell compared dot by dot; each equal
@@ -382,6 +383,10 @@ async function main() {
     await page.click("#clear");
     await waitFor(page, "an empty brelv.out after Clear",
       () => window.runeloom.logText === "" && !window.runeloom.syncPending);
+    await page.click("[data-build=psf]");
+    await waitFor(page, "the build's refusal without brelv.out", () =>
+      document.getElementById("build-status").textContent === "brelv.out holds no records yet" &&
+      window.runeloom.builds === 0);
     const earlier = "{QXR 066, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}{*kept}\r\n";
     const uploadPath = path.join(downloads, "upload.out");
     fs.writeFileSync(uploadPath, earlier, "latin1");
@@ -394,7 +399,7 @@ async function main() {
     const continued = earlier + `{QXR 001, ${new Array(16).fill(0).join(", ")}}{*Char #1}\r\n`;
     await waitFor(page, "the new record after the uploaded ones",
       (text) => window.runeloom.logText === text && !window.runeloom.syncPending, continued);
-    console.log("ok: Clear empties brelv.out; an uploaded brelv.out is continued");
+    console.log("ok: Clear empties brelv.out (nothing to build then); an uploaded brelv.out is continued");
 
     // 6. The build buttons: code 66 ("B") has the rows 1..16, code 1 (U+263A) none.
     const ramp = Array.from({ length: 16 }, (_, line) => line + 1);
