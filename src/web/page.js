@@ -1,5 +1,5 @@
 // The page around the program (prepended to the compiled program's script): the canvas and its
-// scale, the key events, brelv.out in the browser's storage with its view and buttons, the font
+// scale, the key and mouse events, brelv.out in the browser's storage with its view and buttons, the font
 // chooser, the buttons that build fonts from brelv.out, and the start button after the
 // program's end. The C++ side (web_host.cpp,
 // web_main.cpp) calls in through Module.runeloom.
@@ -13,7 +13,19 @@
   const kChosenFolder = "/chosen"; // a chosen font's file while the program reads it
   const kChosenNameLength = 120; // of its name there, short enough for web_fonts.cpp's buffer
   // The bits of a key event's flags, as web_host.cpp reads them.
-  const KeyFlags = { down: 1, shift: 2, ctrl: 4, alt: 8, capsLock: 16, numLock: 32, blur: 64 };
+  const KeyFlags = { down: 1, shift: 2, ctrl: 4, alt: 8, capsLock: 16, numLock: 32, blur: 64,
+                     mouse: 128 };
+  // A mouse event's action, text column and row, packed into its flags (web_host.cpp reads
+  // them); the actions are numbered in mouse::Action's order.
+  const MouseActions = { press: 0, drag: 1, release: 2, wheelUp: 3, wheelDown: 4 };
+  const kMouseActionShift = 8;
+  const kMouseColumnShift = 12;
+  const kMouseRowShift = 20;
+  const kCellWidth = 9;
+  const kCellHeight = 16;
+  const kColumns = kScreenWidth / kCellWidth;
+  const kRows = kScreenHeight / kCellHeight;
+  const kWheelStepPixels = 50; // a wheel's notch steps once; a touchpad's small moves add up
   const kModifierCodes = new Set([
     "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight",
     "MetaLeft", "MetaRight", "CapsLock", "NumLock",
@@ -35,6 +47,9 @@
   let keysTaken = false; // since brelv.out was last looked at: only a key can lead to a save
   let syncing = false;
   let syncAgain = false;
+  let mouseHeld = false; // the main button went down on the screen and is not up yet
+  let mouseCell = null; // the text cell of the last press or drag
+  let wheelRest = 0; // touchpad scrolling not yet a step
 
   const state = {
     frames: 0,
@@ -99,6 +114,64 @@
     if (!state.running) return;
     keyEvents.push({ flags: flagsOf(event, down), code: event.code, key: event.key });
     wakeProgram();
+  }
+
+  // The text cell under a mouse event, kept on the screen while the button is held outside it.
+  function cellAt(event) {
+    const box = canvas.getBoundingClientRect();
+    const x = (event.clientX - box.left) * kScreenWidth / box.width;
+    const y = (event.clientY - box.top) * kScreenHeight / box.height;
+    const clamp = (value, count) => Math.min(count - 1, Math.max(0, Math.floor(value)));
+    return { column: clamp(x / kCellWidth, kColumns), row: clamp(y / kCellHeight, kRows) };
+  }
+
+  function pushMouse(action, cell) {
+    if (!state.running) return;
+    keyEvents.push({
+      flags: KeyFlags.mouse | (action << kMouseActionShift) | (cell.column << kMouseColumnShift) |
+        (cell.row << kMouseRowShift),
+      code: "", key: "",
+    });
+    wakeProgram();
+  }
+
+  function wireMouse() {
+    canvas.addEventListener("mousedown", (event) => {
+      canvas.focus();
+      if (event.button !== 0) return;
+      event.preventDefault(); // no text selection while dragging
+      mouseHeld = true;
+      mouseCell = cellAt(event);
+      pushMouse(MouseActions.press, mouseCell);
+    });
+    // Dragging goes on outside the screen, and the button may come up there.
+    window.addEventListener("mousemove", (event) => {
+      if (!mouseHeld) return;
+      const cell = cellAt(event);
+      if (cell.column === mouseCell.column && cell.row === mouseCell.row) return;
+      mouseCell = cell;
+      pushMouse(MouseActions.drag, cell);
+    });
+    window.addEventListener("mouseup", (event) => {
+      if (!mouseHeld || event.button !== 0) return;
+      mouseHeld = false;
+      pushMouse(MouseActions.release, cellAt(event));
+    });
+    canvas.addEventListener("wheel", (event) => {
+      event.preventDefault(); // the wheel steps the code instead of scrolling the page
+      let steps = 0;
+      if (event.deltaMode !== WheelEvent.DOM_DELTA_PIXEL || Math.abs(event.deltaY) >= kWheelStepPixels) {
+        steps = Math.sign(event.deltaY);
+        wheelRest = 0;
+      } else {
+        wheelRest += event.deltaY;
+        if (Math.abs(wheelRest) >= kWheelStepPixels) {
+          steps = Math.sign(wheelRest);
+          wheelRest = 0;
+        }
+      }
+      if (steps !== 0) pushMouse(steps < 0 ? MouseActions.wheelUp : MouseActions.wheelDown, cellAt(event));
+    }, { passive: false });
   }
 
   function showLog() {
@@ -269,7 +342,7 @@
     keyEvents.push({ flags: KeyFlags.blur, code: "", key: "" });
     wakeProgram();
   });
-  canvas.addEventListener("mousedown", () => canvas.focus());
+  wireMouse();
   window.addEventListener("resize", fitCanvas);
   watchPixelRatio();
   wireButtons();

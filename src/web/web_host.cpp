@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "pc/bios_keyboard.h"
 #include "web/web_keyboard.h"
 
 namespace web {
@@ -19,7 +20,16 @@ constexpr int kFlagCtrl = 1 << 2;
 constexpr int kFlagAlt = 1 << 3;
 constexpr int kFlagCapsLock = 1 << 4;
 constexpr int kFlagNumLock = 1 << 5;
-constexpr int kFlagBlur = 1 << 6;  // the canvas lost the keyboard
+constexpr int kFlagBlur = 1 << 6;   // the canvas lost the keyboard
+constexpr int kFlagMouse = 1 << 7;  // a mouse event: its action, column and row in the fields
+constexpr int kMouseActionShift = 8, kMouseColumnShift = 12, kMouseRowShift = 20;
+constexpr int kMouseActionMask = 0xF, kMouseCellMask = 0xFF;
+// The page's mouse action numbers, in order (page.js, MouseActions).
+constexpr std::array<mouse::Action, 5> kMouseActions{
+    mouse::Action::kPress, mouse::Action::kDrag, mouse::Action::kRelease, mouse::Action::kWheelUp,
+    mouse::Action::kWheelDown};
+// Mouse actions carry no Shift: "-" and "=" step by one.
+constexpr std::uint8_t kNoShift = 0;
 constexpr int kSleepForever = -1;
 
 // The bridge to the page (src/web/page.js); everything the browser does happens there.
@@ -44,6 +54,13 @@ pc::KeyModifiers ModifiersOf(int flags) {
           .numLock = (flags & kFlagNumLock) != 0};
 }
 
+std::optional<mouse::Event> MouseEventOf(int flags) {
+  const auto action = static_cast<std::size_t>(flags >> kMouseActionShift & kMouseActionMask);
+  if (action >= kMouseActions.size()) return std::nullopt;
+  return mouse::Event{kMouseActions[action], flags >> kMouseColumnShift & kMouseCellMask,
+                      flags >> kMouseRowShift & kMouseCellMask};
+}
+
 void CheckRestart() {
   if (web_restart_requested()) throw RestartRequested{};
 }
@@ -55,15 +72,17 @@ WebHost::WebHost() : pixels_(render::kScreenPixels) {}
 void WebHost::Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) {
   const Clock::time_point deadline = Clock::now() + timeout;
   CheckRestart();
+  waiting_ = kind == pc::IdleKind::kWait;
+  ownKeysPending_ = 0;  // the program has taken every key typed before
   // The browser shows the canvas only while the program waits, so a glance draws nothing.
-  if (DeliverEvents() || kind == pc::IdleKind::kGlance) return;
+  if (TakeEvents() || kind == pc::IdleKind::kGlance) return;
   for (;;) {
     Refresh();
     const Clock::time_point now = Clock::now();
     if (now >= deadline) return;
     web_wait(MillisecondsUntilBlink(now, deadline));
     CheckRestart();
-    if (DeliverEvents()) return;
+    if (TakeEvents()) return;
   }
 }
 
@@ -85,6 +104,29 @@ void WebHost::ShowUntilRestart() {
   }
 }
 
+bool WebHost::TakeEvents() {
+  if (heldMouse_) {
+    const mouse::Event event = *heldMouse_;
+    heldMouse_.reset();
+    if (TypeMouse(event)) return true;
+    if (heldMouse_) return false;  // held still: the events after it wait too
+  }
+  return DeliverEvents();
+}
+
+bool WebHost::TypeMouse(const mouse::Event& event) {
+  if (!waiting_ || pc::PendingKeystrokes() != ownKeysPending_) {
+    heldMouse_ = event;
+    return false;
+  }
+  const pc::DisplayScreen cells = pc::ReadDisplayScreen();
+  const mouse::ScreenView view{cells, pc::ReadDisplayCursor().visible, pc::PendingKeystrokes() > 0};
+  const std::vector<std::uint16_t> keys = translator_.Translate(event, view);
+  for (const std::uint16_t code : keys) pc::QueueKeystroke(code, kNoShift);
+  ownKeysPending_ = pc::PendingKeystrokes();
+  return !keys.empty();
+}
+
 bool WebHost::DeliverEvents() {
   std::array<char, kKeyFieldSize> code{};
   std::array<char, kKeyFieldSize> key{};
@@ -93,6 +135,13 @@ bool WebHost::DeliverEvents() {
     if (flags == kNoEvent) return false;
     if (flags & kFlagBlur) {
       ReleaseAllKeys();
+      continue;
+    }
+    if (flags & kFlagMouse) {
+      const std::optional<mouse::Event> event = MouseEventOf(flags);
+      if (!event) continue;
+      if (TypeMouse(*event)) return true;
+      if (heldMouse_) return false;
       continue;
     }
     const BrowserKeyEvent event{.down = (flags & kFlagDown) != 0,
@@ -121,6 +170,8 @@ void WebHost::Refresh() {
 void WebHost::Restart() {
   start_.reset();
   shown_.reset();
+  translator_ = {};
+  heldMouse_.reset();
 }
 
 std::chrono::microseconds WebHost::SinceStart(Clock::time_point now) const {

@@ -1,7 +1,8 @@
 // The pc::Host of the web page: it draws the machine's text screen into the page's canvas and
-// feeds the page's keys to the machine. Waiting for a key suspends the program (Asyncify) and
-// hands control back to the browser until a key arrives, the next blink phase shows, or the
-// wait's time is up, so an idle tab runs no code between those moments.
+// feeds the page's keys to the machine, and its mouse as the keys the mouse translation types.
+// Waiting for a key suspends the program (Asyncify) and hands control back to the browser until a
+// key arrives, the next blink phase shows, or the wait's time is up, so an idle tab runs no code
+// between those moments.
 #pragma once
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "mouse/mouse_keys.h"
 #include "pc/display.h"
 #include "pc/host.h"
 #include "render/vga_text_renderer.h"
@@ -46,7 +48,13 @@ class WebHost final : public pc::Host {
     render::FrameFacts facts;
   };
 
+  // Hands over the page's events, the held mouse event first: true once a keystroke is handed.
+  bool TakeEvents();
   bool DeliverEvents();
+  // Types the keys of a mouse event, or holds it (false) while the program has keys of the page
+  // still to take or only glances at the keyboard: the translation reads the screen as the
+  // program leaves it after every key before the event.
+  bool TypeMouse(const mouse::Event& event);
   // Milliseconds until the next blink change that shows, capped at limit.
   int MillisecondsUntilBlink(Clock::time_point now, Clock::time_point limit) const;
   std::chrono::microseconds SinceStart(Clock::time_point now) const;
@@ -54,6 +62,10 @@ class WebHost final : public pc::Host {
   std::vector<render::Argb> pixels_;
   std::optional<Clock::time_point> start_;  // of the blink count: the first frame of a run
   std::optional<ShownFrame> shown_;
+  mouse::Translator translator_;
+  std::optional<mouse::Event> heldMouse_;  // the events after it wait in the page behind it
+  std::size_t ownKeysPending_ = 0;         // keys pending when the mouse last typed
+  bool waiting_ = false;                   // the program waits for a key, not only glances
 };
 
 }  // namespace web

@@ -5,7 +5,8 @@
 //      preview cells, every dot.
 //   3. Space, F2, a typed comment and Enter put the record into brelv.out: in the page's view,
 //      in the file downloaded with the Download button, and again after a reload.
-//   4. F5 clears the glyph and does not reload the page.
+//   4. F5 clears the glyph and does not reload the page. The mouse, as the keys it stands for:
+//      a click on the edit grid flips a pixel, a drag paints a row, the wheel steps the code.
 //   5. Clear (confirmed) empties brelv.out, and the build buttons then say there is nothing to
 //      build; an uploaded brelv.out is continued by the next save.
 //   6. The build buttons make fonts of brelv.out, each downloaded and read back: the PSF's
@@ -197,6 +198,59 @@ function previewShows(pixels, rows) {
     same(pixel(pixels, 40 * kCellWidth + 8, 3 * kCellHeight), kLightGrey);
 }
 
+// The edit grid's pixel (1-based) in text cells (0-based): two cells wide, from column 1, row 2.
+const kGridLeftColumn = 1;
+const kGridTopRow = 2;
+
+// The page's point (CSS pixels) at the middle of a text cell of the canvas.
+async function cellPoint(page, column, row) {
+  const box = await page.$eval("#screen", (element) => {
+    const r = element.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  return {
+    x: box.left + (column + 0.5) * kCellWidth * box.width / kWidth,
+    y: box.top + (row + 0.5) * kCellHeight * box.height / 400,
+  };
+}
+
+const pixelPoint = (page, column, row) =>
+  cellPoint(page, kGridLeftColumn + (column - 1) * 2, kGridTopRow + row - 1);
+
+function activeCodeShown(pixels) {
+  for (let row = 0; row < 25; row++) {
+    const match = /Active char: +([0-9A-F]{2}) h +(\d{3}) d/.exec(rowText(pixels, row));
+    if (match) return Number(match[2]);
+  }
+  return null;
+}
+
+async function checkMouse(page) {
+  const click = await pixelPoint(page, 3, 2);
+  await page.mouse.click(click.x, click.y);
+  const clicked = new Array(16).fill(0);
+  clicked[1] = 0x20;
+  await waitForScreen(page, "the pixel flipped by a click", (p) => previewShows(p, clicked));
+  const from = await pixelPoint(page, 1, 5);
+  const to = await pixelPoint(page, 8, 5);
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move(to.x, to.y, { steps: 4 });
+  await page.mouse.up();
+  const painted = [...clicked];
+  painted[4] = 0xff;
+  await waitForScreen(page, "the row painted by a drag", (p) => previewShows(p, painted));
+  const grid = await pixelPoint(page, 4, 8);
+  await page.mouse.move(grid.x, grid.y);
+  await page.mouse.wheel({ deltaY: -100 });
+  await waitForScreen(page, "code 2 after the wheel up", (p) => activeCodeShown(p) === 2);
+  await page.mouse.wheel({ deltaY: 100 });
+  await waitForScreen(page, "code 1 after the wheel down", (p) => activeCodeShown(p) === 1);
+  await press(page, "F5");
+  await waitForScreen(page, "an empty glyph after F5", (p) => previewShows(p, new Array(16).fill(0)));
+  console.log("ok: the mouse: a click flips a pixel, a drag paints a row, the wheel steps the code");
+}
+
 // The comment prompt is there, preselected: black on light grey at cell 45,18 (1-based).
 const promptShows = (pixels) => same(pixel(pixels, 44 * kCellWidth, 17 * kCellHeight), kLightGrey);
 
@@ -377,6 +431,7 @@ async function main() {
     const marker = await page.evaluate(() => window.runeloomMarker);
     if (marker !== "still here") fail("F5 reloaded the page");
     console.log("ok: F5 clears the glyph and does not reload the page");
+    await checkMouse(page);
 
     // 5. Clear, then Upload and continue.
     page.once("dialog", (dialog) => dialog.accept());
