@@ -69,31 +69,34 @@ void CheckRestart() {
 
 WebHost::WebHost() : pixels_(render::kScreenPixels) {}
 
-void WebHost::Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) {
-  const Clock::time_point deadline = Clock::now() + timeout;
+// The program polls while it waits for a key; the page sleeps instead until something comes
+// (a key, the mouse, a restart) or until the next blink change that shows, however long the
+// program's own poll interval, so an idle tab wakes only for blink frames.
+void WebHost::Idle(pc::IdleKind kind, std::chrono::milliseconds) {
   CheckRestart();
   waiting_ = kind == pc::IdleKind::kWait;
   ownKeysPending_ = 0;  // the program has taken every key typed before
   // The browser shows the canvas only while the program waits, so a glance draws nothing.
   if (TakeEvents() || kind == pc::IdleKind::kGlance) return;
   for (;;) {
-    Refresh();
-    const Clock::time_point now = Clock::now();
-    if (now >= deadline) return;
-    web_wait(MillisecondsUntilBlink(now, deadline));
+    ShowAndWait();
     CheckRestart();
     if (TakeEvents()) return;
   }
 }
 
+void WebHost::ShowAndWait() {
+  Refresh();
+  const Clock::time_point now = Clock::now();
+  const int wait = shown_ && render::UntilNextBlinkChange(SinceStart(now), shown_->facts)
+                       ? MillisecondsUntilBlink(now, Clock::time_point::max())
+                       : kSleepForever;
+  web_wait(wait);
+}
+
 void WebHost::ShowUntilRestart() {
   for (;;) {
-    Refresh();
-    const Clock::time_point now = Clock::now();
-    const int wait = shown_ && render::UntilNextBlinkChange(SinceStart(now), shown_->facts)
-                         ? MillisecondsUntilBlink(now, Clock::time_point::max())
-                         : kSleepForever;
-    web_wait(wait);
+    ShowAndWait();
     std::array<char, kKeyFieldSize> code{};
     std::array<char, kKeyFieldSize> key{};
     // The program has ended: keys typed before the page knew go nowhere, and must not stay

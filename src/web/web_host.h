@@ -57,6 +57,8 @@ class WebHost final : public pc::Host {
   bool TypeMouse(const mouse::Event& event);
   // Milliseconds until the next blink change that shows, capped at limit.
   int MillisecondsUntilBlink(Clock::time_point now, Clock::time_point limit) const;
+  // Draws the screen, then sleeps until an event or the next blink change that shows.
+  void ShowAndWait();
   std::chrono::microseconds SinceStart(Clock::time_point now) const;
 
   std::vector<render::Argb> pixels_;
