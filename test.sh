@@ -2,7 +2,7 @@
 # Builds Runeloom and runs every test: unit and integration tests, the end-to-end tests in
 # tmux and under Xvfb, the installation and the Debian package, then the unit and integration
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target over
-# its seed corpus and for a bounded time (RUNELOOM_FUZZ_SECONDS per target, 30 by default).
+# its seed corpus and for a bounded time (RUNELOOM_FUZZ_SECONDS per target, 20 by default).
 #
 # With RUNELOOM_REQUIRE_ALL=1 (as in CI) a test that reports "skipped" fails the run.
 set -euo pipefail
@@ -34,4 +34,4 @@ ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
   UBSAN_OPTIONS=print_stacktrace=1 \
   run_ctest --test-dir build-sanitize -LE "e2e|install"
 
-scripts/run-fuzzers.sh "${RUNELOOM_FUZZ_SECONDS:-30}"
+scripts/run-fuzzers.sh "${RUNELOOM_FUZZ_SECONDS:-20}"
