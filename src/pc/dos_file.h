@@ -5,6 +5,12 @@
 //
 // A record reaches the disk whole or not at all: lines are kept until the close, which writes
 // them in one piece; when that fails, the file is put back exactly as it was before the open.
+// Several programs may append to one file at once: from the open to the close the file is held
+// under an exclusive advisory lock (flock), and its end is found only once the lock is held, so
+// no record overwrites, splits or merges with another's. A file with an end-of-file mark is cut
+// at the mark before the lines are written there in one call: a program killed at any moment
+// leaves the old content (perhaps without the mark and what followed it) or the new lines
+// whole at the mark, never a fragment.
 #pragma once
 
 #include <cstdint>
@@ -40,8 +46,9 @@ struct TextFile {
 };
 
 std::uint16_t AssignFile(TextFile& file, std::string_view name);
-// Creates the file (empty, normal attributes). A file that exists already is left alone and
-// the call fails: the caller looked for it first, so it appeared in between.
+// Creates the file (empty, normal attributes). A file that exists already is never emptied:
+// the caller looked for it first, so another program made it in between, and the lines are
+// appended to it instead. A symbolic link in the file's place is not followed.
 std::uint16_t RewriteFile(TextFile& file);
 // Opens an existing file for appending. When one of its last 128 bytes is an end-of-file mark,
 // new lines replace everything from the first such mark on.
@@ -51,6 +58,18 @@ std::uint16_t WriteFileLine(TextFile& file, std::string_view text);
 std::uint16_t CloseFile(TextFile& file);
 // The host system's words for the last failure, e.g. "Permission denied".
 std::string FileErrorReason(const TextFile& file);
+
+// For tests: the steps of a save, and a procedure called after each of them in this process
+// (nothing by default), so that a test can stop the process at a chosen step.
+enum class FileStep {
+  kOpened,   // opened, the lock not yet held
+  kLocked,   // locked, the end found
+  kCut,      // an end-of-file mark and what followed it removed
+  kWritten,  // the lines written
+  kSynced,   // on the disk, before the close that releases the lock
+};
+using FileStepHook = void (*)(FileStep);
+void SetFileStepHook(FileStepHook hook);
 
 // The directory search: 0 when an entry of that name exists (any kind of entry matches the
 // attribute mask 3Fh), else an error code. The name is cut to 79 characters.

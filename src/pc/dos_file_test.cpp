@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +15,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -258,6 +262,164 @@ TEST_F(DosFileTest, FindFirstEntryFindsEveryKindOfEntry) {
     EXPECT_EQ(FindFirstEntry(dir_ / c.name, kAnyEntry) == dos_error::kNone, c.found) << c.name;
   }
   EXPECT_NE(FindFirstEntry("", kAnyEntry), dos_error::kNone);
+}
+
+// The program's save: append when the file is there, else create it.
+std::uint16_t SaveRecord(const std::string& path, const std::string& record) {
+  constexpr std::uint8_t kAnyEntry = 0x3F;
+  TextFile file;
+  AssignFile(file, path);
+  const std::uint16_t opened =
+      FindFirstEntry(path, kAnyEntry) == dos_error::kNone ? AppendFile(file) : RewriteFile(file);
+  if (opened != dos_error::kNone) return opened;
+  WriteFileLine(file, record);
+  return CloseFile(file);
+}
+
+// Runs body in a child process; its exit status as waitpid reports it.
+template <typename Body>
+int InChild(Body body) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    body();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return status;
+}
+
+std::string RecordOf(int writer, int round) {
+  // Lengths differ from writer to writer, so that a cut or merged record shows.
+  return "{writer " + std::to_string(writer) + " record " + std::to_string(round) + " " +
+         std::string(static_cast<std::size_t>(writer) * 40, 'x') + "}";
+}
+
+// Several programs saving into one file at once, the first of them into a missing file: every
+// record lands whole, on its own line, once; no save fails.
+TEST_F(DosFileTest, ConcurrentSavesKeepEveryRecordWhole) {
+  constexpr int kWriters = 4, kRecords = 25, kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string path = dir_ / ("brelv" + std::to_string(round) + ".out");
+    std::array<int, 2> start{};
+    ASSERT_EQ(::pipe(start.data()), 0);
+    std::array<pid_t, kWriters> writers{};
+    for (int w = 0; w < kWriters; ++w) {
+      writers[w] = ::fork();
+      if (writers[w] == 0) {
+        char go;
+        ::close(start[1]);
+        if (::read(start[0], &go, 1) != 0) ::_exit(3);  // all start when the pipe closes
+        for (int r = 0; r < kRecords; ++r)
+          if (SaveRecord(path, RecordOf(w, r)) != dos_error::kNone) ::_exit(1);
+        ::_exit(0);
+      }
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t writer : writers) {
+      int status = 0;
+      ::waitpid(writer, &status, 0);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a save failed";
+    }
+    std::multiset<std::string> expected, found;
+    for (int w = 0; w < kWriters; ++w)
+      for (int r = 0; r < kRecords; ++r) expected.insert(RecordOf(w, r) + "\r");
+    std::istringstream lines(ReadBytes(path));
+    for (std::string line; std::getline(lines, line);) found.insert(line);
+    EXPECT_EQ(found, expected);
+  }
+}
+
+// "Create" on a file that another program made in between appends to it instead of failing.
+TEST_F(DosFileTest, RewriteOfAFileThatAppearedAppends) {
+  const std::string path = dir_ / "brelv.out";
+  WriteBytes(path, "theirs\r\n");
+  ASSERT_EQ(AssignFile(file_, path), dos_error::kNone);
+  ASSERT_EQ(RewriteFile(file_), dos_error::kNone) << FileErrorReason(file_);
+  WriteFileLine(file_, "mine");
+  EXPECT_EQ(CloseFile(file_), dos_error::kNone);
+  EXPECT_EQ(ReadBytes(path), "theirs\r\nmine\r\n");
+}
+
+// Creating never follows a symbolic link, even one that leads nowhere.
+TEST_F(DosFileTest, RewriteDoesNotFollowADanglingLink) {
+  const std::string path = dir_ / "brelv.out";
+  ASSERT_EQ(::symlink((dir_ / "elsewhere").c_str(), path.c_str()), 0);
+  ASSERT_EQ(AssignFile(file_, path), dos_error::kNone);
+  EXPECT_EQ(RewriteFile(file_), dos_error::kFileNotFound);
+  EXPECT_FALSE(fs::exists(dir_ / "elsewhere"));
+  EXPECT_TRUE(fs::is_symlink(path));
+}
+
+int stepPipe = -1;
+void SignalOpened(FileStep step) {
+  if (step == FileStep::kOpened) (void)!::write(stepPipe, "o", 1);
+}
+
+// The end is found once the lock is held: what another program added while holding it stays,
+// and the record goes after it.
+TEST_F(DosFileTest, SaveWaitsForTheLockAndWritesAtTheEndFoundThen) {
+  const std::string path = dir_ / "brelv.out";
+  WriteBytes(path, "first\r\n");
+  const int held = ::open(path.c_str(), O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  std::array<int, 2> opened{};
+  ASSERT_EQ(::pipe(opened.data()), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(held);  // the copy shares the lock: only the parent's may hold it
+    stepPipe = opened[1];
+    SetFileStepHook(SignalOpened);
+    ::_exit(SaveRecord(path, "waiting") == dos_error::kNone ? 0 : 1);
+  }
+  char byte;
+  ASSERT_EQ(::read(opened[0], &byte, 1), 1);  // the child has the file open
+  const std::string later = "added under the lock\r\n";
+  ASSERT_EQ(::pwrite(held, later.data(), later.size(), 7), static_cast<ssize_t>(later.size()));
+  ::close(held);  // releases the lock
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ::close(opened[0]);
+  ::close(opened[1]);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(ReadBytes(path), "first\r\n" + later + "waiting\r\n");
+}
+
+FileStep killAt = FileStep::kOpened;
+void KillAtStep(FileStep step) {
+  if (step == killAt) ::raise(SIGKILL);
+}
+
+// A save over an end-of-file mark killed after each of its steps: the file holds its old
+// content, the old content cut at the mark, or the record whole at the mark; never the record
+// followed by old bytes.
+TEST_F(DosFileTest, SaveKilledAtAnyStepLeavesNoFragment) {
+  const std::string kept = "record 1\r\n";
+  const std::string before = kept + "\x1A" + std::string(100, 't');  // longer than the record
+  const std::string after = kept + "short\r\n";
+  struct Case {
+    FileStep step;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {FileStep::kOpened, before}, {FileStep::kLocked, before}, {FileStep::kCut, kept},
+      {FileStep::kWritten, after}, {FileStep::kSynced, after},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.step));
+    const std::string path = dir_ / "brelv.out";
+    WriteBytes(path, before);
+    const int status = InChild([&] {
+      killAt = c.step;
+      SetFileStepHook(KillAtStep);
+      SaveRecord(path, "short");
+    });
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(ReadBytes(path), c.expected);
+  }
 }
 
 // Only the end of the file is looked at: a huge file appends as quickly as a small one.
