@@ -28,10 +28,7 @@ constexpr int kDefaultCursorShape = 0;
 constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
 
-constexpr std::array<int, 3> kEndSignals{SIGHUP, SIGINT, SIGTERM};
 constexpr std::array<int, 5> kFatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
-
-volatile std::sig_atomic_t caughtSignal = 0;
 
 // What a crash handler needs, prepared while ncurses runs: only async-signal-safe calls use it.
 volatile std::sig_atomic_t cursesActive = 0;
@@ -39,15 +36,10 @@ std::array<char, 512> resetBytes{};
 std::size_t resetLength = 0;
 termios shellModes{};
 std::array<struct sigaction, kFatalSignals.size()> previousFatalActions{};
-std::array<struct sigaction, kEndSignals.size()> previousEndActions{};
 
 SCREEN* screen = nullptr;
 bool cursorShapeSet = false;
 bool mouseEnabled = false;
-
-void OnEndSignal(int signalNumber) {
-  if (caughtSignal == 0) caughtSignal = signalNumber;
-}
 
 // Puts the terminal back and lets the signal take its default course (a core dump, say).
 void OnFatalSignal(int signalNumber) {
@@ -207,27 +199,5 @@ bool CursesSession::SetCursorShape(int parameter) {
   cursorShapeSet = true;
   return true;
 }
-
-SignalWatch::SignalWatch() {
-  caughtSignal = 0;
-  struct sigaction action {};
-  action.sa_handler = OnEndSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a wait for input returns at once
-  for (std::size_t i = 0; i < kEndSignals.size(); ++i)
-    sigaction(kEndSignals[i], &action, &previousEndActions[i]);
-}
-
-SignalWatch::~SignalWatch() {
-  for (std::size_t i = 0; i < kEndSignals.size(); ++i)
-    sigaction(kEndSignals[i], &previousEndActions[i], nullptr);
-}
-
-std::optional<int> SignalWatch::Caught() {
-  if (caughtSignal == 0) return std::nullopt;
-  return static_cast<int>(caughtSignal);
-}
-
-void SignalWatch::Raise(int signalNumber) { OnEndSignal(signalNumber); }
 
 }  // namespace terminal

@@ -1,8 +1,7 @@
-// ncurses on the user's terminal for the length of a run, and the signals that may end it.
-// Every way out restores the terminal: the normal end and a break through Stop(), a hang-up,
-// interrupt or terminate request through the program's own end (the signal only sets a flag
-// that the front end turns into the end of the program), and a crash through a handler that
-// writes the terminal's reset strings prepared beforehand.
+// ncurses on the user's terminal for the length of a run. Every way out restores the terminal:
+// the normal end and a break through Stop(), a signal that ends the program through the
+// program's own end (signals/signal_watch.h), and a crash through a handler that writes the
+// terminal's reset strings prepared beforehand.
 #pragma once
 
 #include <optional>
@@ -48,21 +47,6 @@ class CursesSession {
 
  private:
   bool started_ = false;
-};
-
-// Catches hang-up, interrupt and terminate for its lifetime; a second one of them, or one
-// arriving while the program does not wait for keys, changes nothing: the first counts.
-class SignalWatch {
- public:
-  SignalWatch();
-  ~SignalWatch();
-  SignalWatch(const SignalWatch&) = delete;
-  SignalWatch& operator=(const SignalWatch&) = delete;
-
-  // The first signal caught, if any.
-  static std::optional<int> Caught();
-  // For the end of input (the terminal went away without a hang-up signal).
-  static void Raise(int signalNumber);
 };
 
 }  // namespace terminal

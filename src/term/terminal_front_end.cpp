@@ -16,6 +16,7 @@
 #include "pc/last_output.h"
 #include "pc/machine.h"
 #include "pc/program_end.h"
+#include "signals/signal_watch.h"
 #include "term/curses_session.h"
 #include "term/glyph_text.h"
 #include "term/terminal_display.h"
@@ -24,10 +25,6 @@
 namespace terminal {
 namespace {
 
-// A process ended by a signal reports 128 plus the signal's number, as shells do.
-constexpr int kSignalExitBase = 128;
-// The signals that end a wait for keys: the end requests and a change of the terminal's size.
-constexpr std::array<int, 4> kWakingSignals{SIGHUP, SIGINT, SIGTERM, SIGWINCH};
 // Mouse actions carry no Shift: "-" and "=" step by one.
 constexpr std::uint8_t kNoShift = 0;
 
@@ -38,7 +35,10 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    for (const int signal : kWakingSignals) sigaddset(&held, signal);
+    // The signals that end a wait for keys: those that end the program, and a change of the
+    // terminal's size.
+    signals::SignalWatch::AddWatched(held);
+    sigaddset(&held, SIGWINCH);
     pthread_sigmask(SIG_BLOCK, &held, &previous_);
   }
   ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -87,7 +87,7 @@ class TerminalHost : public pc::Host {
 
  private:
   static void EndOnSignal() {
-    if (const auto signal = SignalWatch::Caught()) pc::EndProgram(kSignalExitBase + *signal);
+    if (const auto code = signals::SignalWatch::CaughtExitCode()) pc::EndProgram(*code);
   }
 
   void RememberScreen() {
@@ -126,7 +126,7 @@ class TerminalHost : public pc::Host {
   }
 
   void Handle(const TerminalKeyboard::Outcome& outcome) {
-    if (outcome.closed) SignalWatch::Raise(SIGHUP);
+    if (outcome.closed) signals::SignalWatch::Raise(SIGHUP);
     if (outcome.resized) {
       display_.Invalidate();
       display_.Refresh();
@@ -158,7 +158,7 @@ bool TerminalAvailable(std::string& why) {
 
 int RunInTerminal(const TerminalOptions& options, std::string& error) {
   if (!TerminalAvailable(error)) return -1;
-  SignalWatch signals;
+  signals::SignalWatch signalWatch;
   CursesSession session;
   if (!session.Start(error)) return -1;
   const bool unicode = CursesSession::UnicodeLocale();

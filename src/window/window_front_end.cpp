@@ -4,11 +4,13 @@
 
 #include "editor/program.h"
 #include "pc/machine.h"
+#include "signals/signal_watch.h"
 #include "window/window_host.h"
 
 namespace window {
 
 int RunInWindow(const WindowSettings& settings, std::string& error) {
+  signals::SignalWatch signalWatch;
   VideoSubsystem video;
   if (!video.Started()) {
     error = video.Error();

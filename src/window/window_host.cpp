@@ -11,6 +11,7 @@
 
 #include "common/version.h"
 #include "pc/program_end.h"
+#include "signals/signal_watch.h"
 #include "window/window_icon.h"
 
 namespace window {
@@ -104,6 +105,8 @@ bool IsAltEnter(const SDL_KeyboardEvent& key) {
 }  // namespace
 
 VideoSubsystem::VideoSubsystem() {
+  // The program's signal watch decides how a signal ends it, with 128 + its number.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   ChooseVideoDriver();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error_ = SdlError("SDL cannot start its video subsystem");
@@ -179,17 +182,25 @@ void WindowHost::ToggleFullscreen() {
 }
 
 void WindowHost::Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) {
+  EndOnSignal();
   const bool delivered = PumpEvents();
   Refresh();
-  if (delivered || kind == pc::IdleKind::kGlance) return;
-  WaitForEvent(Clock::now() + std::max(timeout, kLongestIdleSleep));
+  if (!delivered && kind == pc::IdleKind::kWait)
+    WaitForEvent(Clock::now() + std::max(timeout, kLongestIdleSleep));
+  EndOnSignal();
+}
+
+// A signal caught ends the program where it waits, the normal way out (SDL's own handlers,
+// which would turn it into a quit event, are off: see VideoSubsystem).
+void WindowHost::EndOnSignal() {
+  if (const auto code = signals::SignalWatch::CaughtExitCode()) pc::EndProgram(*code);
 }
 
 // Sleeps until an event or the deadline, waking only for the blink phase changes that show.
 bool WindowHost::WaitForEvent(Clock::time_point deadline) {
   for (;;) {
     const Clock::time_point now = Clock::now();
-    if (now >= deadline) return false;
+    if (now >= deadline || signals::SignalWatch::Caught()) return false;
     Clock::time_point wake = deadline;
     const auto sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(now - start_);
     if (shown_) {

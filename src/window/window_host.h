@@ -111,6 +111,7 @@ class WindowHost final : public pc::Host {
   };
 
   WindowHost(WindowPtr window, RendererPtr renderer, TexturePtr texture, int scale);
+  static void EndOnSignal();
   bool PumpEvents();
   bool HandleEvent(const SDL_Event& event);
   bool WaitForEvent(Clock::time_point deadline);

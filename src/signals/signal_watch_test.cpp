@@ -1,0 +1,49 @@
+#include "signals/signal_watch.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace signals {
+namespace {
+
+bool HandlerIs(int signalNumber, void (*handler)(int)) {
+  struct sigaction current {};
+  sigaction(signalNumber, nullptr, &current);
+  return current.sa_handler == handler;
+}
+
+// Each signal that would end the program is caught and turned into 128 + its number; the
+// first one counts.
+TEST(SignalWatchTest, EndingSignalsAreCaughtAndTheFirstCounts) {
+  for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGXFSZ, SIGRTMIN, SIGRTMAX}) {
+    SCOPED_TRACE(number);
+    SignalWatch watch;
+    EXPECT_FALSE(SignalWatch::Caught());
+    std::raise(number);
+    std::raise(SIGTERM);
+    EXPECT_EQ(SignalWatch::Caught(), number);
+    EXPECT_EQ(SignalWatch::CaughtExitCode(), kSignalExitBase + number);
+  }
+}
+
+TEST(SignalWatchTest, BrokenPipeIsIgnoredAndEverythingIsPutBack) {
+  {
+    SignalWatch watch;
+    std::raise(SIGPIPE);
+    EXPECT_FALSE(SignalWatch::Caught());
+    EXPECT_TRUE(HandlerIs(SIGPIPE, SIG_IGN));
+  }
+  for (const int number : {SIGPIPE, SIGUSR1, SIGQUIT, SIGRTMIN})
+    EXPECT_TRUE(HandlerIs(number, SIG_DFL)) << number;
+}
+
+TEST(SignalWatchTest, RaiseStandsForASignal) {
+  SignalWatch watch;
+  SignalWatch::Raise(SIGHUP);
+  EXPECT_EQ(SignalWatch::CaughtExitCode(), 129);
+}
+
+}  // namespace
+}  // namespace signals
