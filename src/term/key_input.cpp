@@ -252,6 +252,44 @@ constexpr auto kOtherPlainSequences = std::to_array<PlainSequence>({
 });
 static_assert(kOtherPlainSequences.size() == 14);
 
+constexpr pc::KeyModifiers kNumLock{.numLock = true};
+
+struct KeypadRow {
+  char final;  // after Esc O
+  PcKey key;
+};
+
+// Row i: a keypad key in application mode, Esc O and one letter, in every supported terminal.
+constexpr std::array<KeypadRow, 18> kKeypadKeys{{
+    /*  0 */ {'p', PcKey::kKeypad0},
+    /*  1 */ {'q', PcKey::kKeypad1},
+    /*  2 */ {'r', PcKey::kKeypad2},
+    /*  3 */ {'s', PcKey::kKeypad3},
+    /*  4 */ {'t', PcKey::kKeypad4},
+    /*  5 */ {'u', PcKey::kKeypad5},
+    /*  6 */ {'v', PcKey::kKeypad6},
+    /*  7 */ {'w', PcKey::kKeypad7},
+    /*  8 */ {'x', PcKey::kKeypad8},
+    /*  9 */ {'y', PcKey::kKeypad9},
+    /* 10 */ {'n', PcKey::kKeypadPoint},
+    /* 11 */ {'k', PcKey::kKeypadPlus},
+    /* 12 */ {'l', PcKey::kKeypadPlus},
+    /* 13 */ {'m', PcKey::kKeypadMinus},
+    /* 14 */ {'j', PcKey::kKeypadStar},
+    /* 15 */ {'o', PcKey::kKeypadSlash},
+    /* 16 */ {'M', PcKey::kKeypadEnter},
+    /* 17 */ {'X', PcKey::kEquals},
+}};
+static_assert(kKeypadKeys.size() == 18);
+
+// Row i: the Linux console's keypad keys where xterm has F1..F4.
+constexpr std::array<KeypadRow, 3> kLinuxKeypadKeys{{
+    /* 0 */ {'Q', PcKey::kKeypadSlash},
+    /* 1 */ {'R', PcKey::kKeypadStar},
+    /* 2 */ {'S', PcKey::kKeypadMinus},
+}};
+static_assert(kLinuxKeypadKeys.size() == 3);
+
 KeyInput KeystrokeInput(PcKey key, const pc::KeyModifiers& modifiers) {
   const auto code = pc::BiosKeyCode(key, modifiers);
   if (!code) return {};
@@ -319,6 +357,17 @@ std::vector<KeySequence> XtermKeySequences() {
   }
   for (const PlainSequence& row : kOtherPlainSequences)
     sequences.push_back({std::string(row.sequence), {row.key, kNone}});
+  return sequences;
+}
+
+std::vector<KeySequence> KeypadSequences(bool linuxConsole) {
+  std::vector<KeySequence> sequences;
+  const auto add = [&sequences](const KeypadRow& row) {
+    sequences.push_back({std::string("\x1bO") + row.final, {row.key, kNumLock}});
+  };
+  for (const KeypadRow& row : kKeypadKeys) add(row);
+  if (linuxConsole)
+    for (const KeypadRow& row : kLinuxKeypadKeys) add(row);
   return sequences;
 }
 

@@ -67,6 +67,13 @@ struct KeySequence {
 };
 std::vector<KeySequence> XtermKeySequences();
 
+// The sequences of the numeric keypad in its application mode, which the front end turns on:
+// digits and point as typed with Num Lock on, + - * / and Enter, as xterm, tmux and screen
+// send them (Esc O p..y, n, k, m, j, o, M) and the Linux console too (Esc O l for +).
+// linuxConsole: the terminal's F1..F4 are not Esc O P..S, so Esc O Q, R and S are the
+// console's keypad / * and -.
+std::vector<KeySequence> KeypadSequences(bool linuxConsole);
+
 // The rest of an escape sequence that ncurses did not recognise, so that its bytes are dropped
 // instead of arriving as typed keys: after Esc and "[" parameters and intermediates up to a
 // final byte (40h..7Eh), after Esc and "O" one more byte.

@@ -211,3 +211,38 @@ TEST(KeyInput, UnknownSequencesEndAtTheirFinalByte) {
 
 }  // namespace
 }  // namespace terminal
+
+namespace terminal {
+namespace {
+
+// The keypad in application mode: digits and point type their characters (Num Lock on), the
+// operators and Enter are the keypad's own keys; the Linux console's / * - take the places
+// of xterm's F2..F4.
+TEST(KeyInput, KeypadSequencesInApplicationMode) {
+  struct Case {
+    bool linuxConsole;
+    const char* sequence;
+    std::uint16_t code;
+  };
+  const Case cases[] = {
+      {false, "\x1bOp", 0x5230}, {false, "\x1bOu", 0x4C35}, {false, "\x1bOy", 0x4939},
+      {false, "\x1bOn", 0x532E}, {false, "\x1bOk", 0x4E2B}, {false, "\x1bOm", 0x4A2D},
+      {false, "\x1bOj", 0x372A}, {false, "\x1bOo", 0xE02F}, {false, "\x1bOM", 0xE00D},
+      {true, "\x1bOl", 0x4E2B},  {true, "\x1bOS", 0x4A2D},  {true, "\x1bOR", 0x372A},
+      {true, "\x1bOQ", 0xE02F},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sequence + 1);
+    const auto sequences = KeypadSequences(c.linuxConsole);
+    const auto found = std::find_if(sequences.begin(), sequences.end(),
+                                    [&](const KeySequence& s) { return s.sequence == c.sequence; });
+    ASSERT_NE(found, sequences.end());
+    EXPECT_EQ(Describe(InputOfKeyPress(found->press)), Keystroke(c.code, kNoFlags));
+  }
+  // xterm's F2..F4 stay function keys there.
+  for (const KeySequence& s : KeypadSequences(false))
+    EXPECT_TRUE(s.sequence != "\x1bOQ" && s.sequence != "\x1bOR" && s.sequence != "\x1bOS");
+}
+
+}  // namespace
+}  // namespace terminal

@@ -29,6 +29,8 @@ class TerminalDisplay {
   void Refresh();
   // After the terminal's size changed: everything is drawn afresh at the next refresh.
   void Invalidate();
+  // Whether the terminal is large enough to show the screen (else the notice shows).
+  bool FitsTerminal() const;
 
   // Where the screen's top left cell is in the terminal, 0-based.
   struct Origin {
@@ -44,7 +46,6 @@ class TerminalDisplay {
     friend bool operator==(const DrawnCell&, const DrawnCell&) = default;
   };
 
-  bool FitsTerminal() const;
   void DrawNotice();
   void UpdateShownCodes(std::uint64_t fontGeneration);
   void DrawChangedCells();

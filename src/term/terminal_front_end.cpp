@@ -165,6 +165,7 @@ int RunInTerminal(const TerminalOptions& options, std::string& error) {
   TerminalDisplay display(options.standardFont ? *options.standardFont : pc::StandardFont(),
                           unicode, CursesSession::TerminalColourDepth());
   TerminalKeyboard keyboard;
+  keyboard.PassOnlyEscapeUnless([&display] { return display.FitsTerminal(); });
   TerminalHost host(display, keyboard, options.mouse);
   if (options.mouse) session.EnableMouse();
   int exitCode = 0;

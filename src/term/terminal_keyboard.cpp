@@ -2,12 +2,15 @@
 
 #include <curses.h>
 #include <poll.h>
+#include <term.h>
 #include <unistd.h>
 
 #include <cwchar>
 #include <string>
+#include <string_view>
 
 #include "pc/bios_keyboard.h"
+#include "pc/key_codes.h"
 #include "term/mouse_report.h"
 
 namespace terminal {
@@ -29,6 +32,12 @@ constexpr const char* kMouseReportStart = "\x1b[<";
 constexpr int kReportRestDelayMs = 25;
 constexpr std::size_t kLongestReport = 32;
 
+// Whether F1 is not Esc O P, as on the Linux console, whose keypad sends Esc O Q..S instead.
+bool LinuxConsoleLayout() {
+  const char* f1 = tigetstr("kf1");
+  return f1 != nullptr && f1 != reinterpret_cast<char*>(-1) && std::string_view(f1) != "\x1bOP";
+}
+
 }  // namespace
 
 struct TerminalKeyboard::Event {
@@ -41,6 +50,13 @@ TerminalKeyboard::TerminalKeyboard() {
   // bytes of UTF-8 characters into ASCII letters.
   meta(stdscr, TRUE);
   int code = kFirstOwnKeyCode;
+  // The keypad's sequences replace what the terminal's description says of them: it names
+  // some by their Num Lock off meaning (Esc O w as the keypad's upper left, Home), but the
+  // application mode sends them for the digits.
+  for (const KeySequence& key : KeypadSequences(LinuxConsoleLayout())) {
+    define_key(key.sequence.c_str(), 0);
+    if (define_key(key.sequence.c_str(), code) == OK) defined_.push_back({code++, key.press});
+  }
   for (const KeySequence& key : XtermKeySequences()) {
     if (key_defined(key.sequence.c_str()) != 0) continue;  // known, or part of a longer one
     if (define_key(key.sequence.c_str(), code) == OK) defined_.push_back({code++, key.press});
@@ -159,13 +175,18 @@ void TerminalKeyboard::TakeMouseReport(Outcome& outcome) {
   wtimeout(stdscr, 0);
   if (event.kind == Event::Kind::kCharacter && SgrMouseFinal(event.value)) {
     const auto report = SgrMouseEvent(parameters, static_cast<char>(event.value));
-    if (report && mouseReceiver_) {
+    // Like keys, a click while the screen cannot be shown would act unseen.
+    if (report && mouseReceiver_ && (!screenShown_ || screenShown_())) {
       outcome.held = !mouseReceiver_(*report);
       outcome.input = true;
     }
   } else if (event.kind != Event::Kind::kNone) {
     Take(event, outcome);  // not a report after all: what broke it off counts on its own
   }
+}
+
+bool TerminalKeyboard::IsEscape(const Keystroke& keystroke) {
+  return keystroke.code >> 8 == pc::ScanCodeOf(pc::PcKey::kEscape);
 }
 
 KeyInput TerminalKeyboard::InputOfKeyCode(int code, bool alt) const {
@@ -180,6 +201,10 @@ KeyInput TerminalKeyboard::InputOfKeyCode(int code, bool alt) const {
 void TerminalKeyboard::Deliver(const KeyInput& input, Outcome& outcome) {
   switch (input.kind) {
     case InputKind::kKeystroke:
+      if (screenShown_ && !screenShown_() && !IsEscape(input.keystroke)) {
+        beep();  // the user cannot see what the key would do
+        break;
+      }
       pc::QueueKeystroke(input.keystroke.code, input.keystroke.shiftFlags);
       outcome.input = true;
       break;

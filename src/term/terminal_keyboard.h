@@ -40,6 +40,9 @@ class TerminalKeyboard {
   // stays behind it until the next read.
   using MouseReceiver = std::function<bool(const mouse::Event&)>;
   void ReceiveMouse(MouseReceiver receiver) { mouseReceiver_ = std::move(receiver); }
+  // While shown() says the screen cannot be shown (the terminal is too small), only Esc and
+  // Ctrl+C reach the machine: other keys would act unseen, so they are dropped with a bell.
+  void PassOnlyEscapeUnless(std::function<bool()> shown) { screenShown_ = std::move(shown); }
 
  private:
   struct DefinedKey {
@@ -55,11 +58,13 @@ class TerminalKeyboard {
   void DropSequence(char32_t introducer, Outcome& outcome);
   void TakeMouseReport(Outcome& outcome);
   KeyInput InputOfKeyCode(int code, bool alt) const;
-  static void Deliver(const KeyInput& input, Outcome& outcome);
+  static bool IsEscape(const Keystroke& keystroke);
+  void Deliver(const KeyInput& input, Outcome& outcome);
 
   std::vector<DefinedKey> defined_;
   int mouseKeyCode_ = -1;  // the code ncurses gives for the start of a mouse report
   MouseReceiver mouseReceiver_;
+  std::function<bool()> screenShown_;
   std::mbstate_t decoding_{};  // a character whose first bytes have arrived
 };
 
