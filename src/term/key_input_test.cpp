@@ -227,9 +227,9 @@ TEST(KeyInput, KeypadSequencesInApplicationMode) {
   const Case cases[] = {
       {false, "\x1bOp", 0x5230}, {false, "\x1bOu", 0x4C35}, {false, "\x1bOy", 0x4939},
       {false, "\x1bOn", 0x532E}, {false, "\x1bOk", 0x4E2B}, {false, "\x1bOm", 0x4A2D},
-      {false, "\x1bOj", 0x372A}, {false, "\x1bOo", 0xE02F}, {false, "\x1bOM", 0xE00D},
+      {false, "\x1bOj", 0x372A}, {false, "\x1bOo", 0x352F}, {false, "\x1bOM", 0x1C0D},
       {true, "\x1bOl", 0x4E2B},  {true, "\x1bOS", 0x4A2D},  {true, "\x1bOR", 0x372A},
-      {true, "\x1bOQ", 0xE02F},
+      {true, "\x1bOQ", 0x352F},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sequence + 1);
