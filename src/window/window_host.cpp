@@ -6,12 +6,14 @@
 #endif
 
 #include <algorithm>
+#include <thread>
 #include <cstdlib>
 #include <string_view>
 
 #include "common/version.h"
 #include "pc/program_end.h"
 #include "signals/signal_watch.h"
+#include "window/x11_link.h"
 #include "window/window_icon.h"
 
 namespace window {
@@ -39,6 +41,9 @@ bool IsSet(const char* variable) {
 // SDL's drivers that show nothing. When the display SDL was pointed at cannot be reached, SDL
 // falls back to one of them, and a window "opens" that nobody can see or type into.
 bool ShowsNothing(std::string_view driver) { return driver == "offscreen" || driver == "dummy"; }
+
+constexpr auto kDisplayRetryTime = std::chrono::seconds(2);
+constexpr auto kDisplayRetryPause = std::chrono::milliseconds(100);
 
 void ChooseVideoDriver() {
   if (SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr && !IsSet("WAYLAND_DISPLAY"))
@@ -104,23 +109,43 @@ bool IsAltEnter(const SDL_KeyboardEvent& key) {
 
 }  // namespace
 
+// Starts SDL's video subsystem with a driver that shows something; what went wrong if not.
+std::optional<std::string> VideoSubsystem::StartVideo() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return SdlError("SDL cannot start its video subsystem");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (!driver || !ShowsNothing(driver) || (requested && std::string_view(requested) == driver))
+    return std::nullopt;
+  const std::string failure =
+      std::string("SDL fell back to its ") + driver + " driver, which shows nothing";
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return failure;
+}
+
 VideoSubsystem::VideoSubsystem() {
   // The program's signal watch decides how a signal ends it, with 128 + its number.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   ChooseVideoDriver();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    error_ = SdlError("SDL cannot start its video subsystem");
-    return;
+  // A connection to a busy X server can fail for a moment: SDL then fails, or falls back to a
+  // driver that shows nothing. Tried again for a short while before giving up.
+  const auto deadline = std::chrono::steady_clock::now() + kDisplayRetryTime;
+  for (;;) {
+    const std::optional<std::string> failure = StartVideo();
+    if (!failure) break;
+    const std::optional<X11Failure> x11 = IsSet("DISPLAY") ? X11ConnectionError() : std::nullopt;
+    const bool retry = IsSet("DISPLAY") && (!x11 || x11->transient) &&
+                       std::chrono::steady_clock::now() < deadline;
+    if (!retry) {
+      error_ = x11 ? "the graphical display cannot be reached: " + x11->message + " (" + *failure +
+                         ")"
+                   : *failure;
+      return;
+    }
+    std::this_thread::sleep_for(kDisplayRetryPause);
   }
   started_ = true;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const char* requested = SDL_GetHint(SDL_HINT_VIDEODRIVER);
-  if (driver && ShowsNothing(driver) && !(requested && std::string_view(requested) == driver)) {
-    error_ = std::string("the graphical display cannot be reached (SDL fell back to its ") +
-             driver + " driver, which shows nothing)";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    started_ = false;
-  }
+  EndOnLostDisplay();
 }
 
 VideoSubsystem::~VideoSubsystem() {

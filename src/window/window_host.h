@@ -49,6 +49,8 @@ class VideoSubsystem {
   const std::string& Error() const { return error_; }
 
  private:
+  static std::optional<std::string> StartVideo();
+
   bool started_ = false;
   std::string error_;
 };

@@ -353,7 +353,8 @@ TEST(VideoSubsystemTest, RefusesADriverThatShowsNothingUnlessAskedFor) {
   {
     VideoSubsystem video;
     EXPECT_FALSE(video.Started());
-    EXPECT_NE(video.Error(), "");
+    EXPECT_NE(video.Error().find("cannot connect to X server \":65000\""), std::string::npos)
+        << video.Error();
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
   }
   UseOffscreenVideo();

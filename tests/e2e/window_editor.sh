@@ -9,6 +9,11 @@
 #   2. Ctrl+C ends with exit code 255.
 #   3. A save that fails (brelv.out is a directory) leaves the editor running; once the
 #      directory is gone, F2 saves the glyph.
+#   4. SIGTERM, SIGINT and SIGHUP end it with 128 + the signal.
+#   5. The display lost (its X client killed) after a save: the program's own message, exit
+#      code 74, brelv.out whole.
+# A failure ends the script within seconds (every wait and every X tool is bounded), leaving
+# no process behind.
 # Usage: window_editor.sh path/to/runeloom. Skipped (exit 77) when Xvfb is not installed.
 set -euo pipefail
 
@@ -21,7 +26,7 @@ for tool in xdotool xprop xwininfo import convert od; do
   command -v "$tool" >/dev/null || { echo "FAIL: $tool is missing" >&2; exit 1; }
 done
 
-readonly kWait=60            # seconds: generous, CI machines may be loaded
+readonly kWait=8  # seconds: ample even for two runs at once, short enough to fail quickly
 readonly kCellWidth=9 kCellHeight=16
 readonly kLightGrey=aaaaaa kBlack=000000
 
@@ -45,8 +50,15 @@ start_program() {
   xdotool windowfocus --sync "$window"
 }
 
+# Whether the program has ended (a zombie not yet waited for counts).
+has_ended() {
+  local state
+  state=$(ps -o stat= -p "$program_pid" 2>/dev/null) || return 0
+  [[ "$state" == Z* ]]
+}
+
 find_window() {
-  kill -0 "$program_pid" 2>/dev/null || fail "the program ended before its window opened"
+  ! has_ended || fail "the program ended before its window opened"
   window=$(xdotool search --pid "$program_pid" --classname runeloom 2>/dev/null | head -n1)
   [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep -q "Map State: IsViewable"
 }
@@ -54,6 +66,7 @@ find_window() {
 # Waits for the program to end and checks its exit code.
 expect_exit() {
   local expected=$1 code=0
+  wait_until "the program to end" has_ended
   wait "$program_pid" || code=$?
   program_pid=""
   [ "$code" -eq "$expected" ] || fail "exit code $code, expected $expected"
@@ -182,7 +195,7 @@ press space F2
 wait_for_prompt
 press Return
 sleep 1
-kill -0 "$program_pid" 2>/dev/null || fail "the program ended after a failed save"
+! has_ended || fail "the program ended after a failed save"
 [ -d "$work/run/brelv.out" ] || fail "the directory brelv.out was touched"
 rmdir "$work/run/brelv.out"
 press F2
@@ -193,3 +206,27 @@ wait_until "brelv.out after the second save" saved
 press Escape
 expect_exit 0
 echo "ok: a failed save keeps the editor; the next F2 saves"
+
+# --- 4. signals --------------------------------------------------------------------------------
+for signal in TERM:143 INT:130 HUP:129; do
+  start_program
+  wait_until_ready
+  kill -s "${signal%:*}" "$program_pid"
+  expect_exit "${signal#*:}"
+done
+echo "ok: SIGTERM, SIGINT and SIGHUP end the window with 143, 130 and 129"
+
+# --- 5. the display lost -----------------------------------------------------------------------
+start_program
+wait_until_ready
+press F2
+wait_for_prompt
+press Return
+expected=$'{QXR 001, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*Char #1}\r\n'
+wait_until "brelv.out with the record" saved
+timeout "$kToolTimeout" xkill -id "$window" >/dev/null
+expect_exit 74
+grep -qx "runeloom: lost the display (the connection to the X server was closed)" \
+  "$work/run/stderr" || fail "no message about the lost display"
+saved || fail "brelv.out changed"
+echo "ok: a lost display ends with its own message and 74, brelv.out whole"
