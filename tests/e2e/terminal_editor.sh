@@ -13,7 +13,14 @@
 #      the screen, centred in a larger one.
 #   4. A save that fails (brelv.out is a directory) leaves the editor running; once the
 #      directory is gone, F2 saves.
-#   5. SIGTERM and SIGHUP restore the terminal and end with 128 + the signal.
+#   5. SIGTERM, SIGHUP, SIGQUIT and SIGUSR1 restore the terminal (normal screen, cursor shown,
+#      the terminal's modes as before) and end with 128 + the signal.
+#   6. The keypad in application mode: + and - step the active code, digits and point type in
+#      the comment prompt, Enter saves.
+#   7. While the terminal is too small, keys other than Esc are dropped.
+#   8. Three editors in one directory save at the same instant, round after round: every
+#      record is in brelv.out once, whole, on a line of its own.
+# A failure ends the script within seconds, and the tmux server goes with it.
 # Usage: terminal_editor.sh path/to/runeloom. Skipped (exit 77) when tmux is not installed.
 set -euo pipefail
 
@@ -204,14 +211,98 @@ expect_exit 0
 echo "ok: a failed save keeps the editor running; the next F2 saves"
 
 # --- 5. signals --------------------------------------------------------------------------------
-for signal in TERM:143 HUP:129; do
+for signal in TERM:143 HUP:129 QUIT:131 USR1:138; do
   start "signal-${signal%:*}" 80 25 -- --terminal
   wait_until_ready
   program=$(tmux display -p -t "$pane" '#{pane_pid}')
   program=$(pgrep -P "$program" -x runeloom)
   kill -s "${signal%:*}" "$program"
   expect_exit "${signal#*:}"
-  restored() { ! screen_has "═" && [ "$(cursor | cut -d' ' -f1)" = 1 ]; }
+  restored() {
+    ! screen_has "═" && [ "$(cursor | cut -d' ' -f1)" = 1 ] &&
+      [ "$(tmux display -p -t "$pane" '#{alternate_on}')" = 0 ]
+  }
   wait_until "the restored terminal after SIG${signal%:*}" restored
+  cmp -s "$run/stty-before" "$run/stty-after" || fail "stty differs after SIG${signal%:*}"
 done
-echo "ok: SIGTERM and SIGHUP restore the terminal"
+echo "ok: SIGTERM, SIGHUP, SIGQUIT and SIGUSR1 restore the terminal and end with 128 + N"
+
+# --- 6. the keypad -----------------------------------------------------------------------------
+start keypad 80 25 -- --terminal
+wait_until_ready
+keys KP+
+expect_active "02 h   002 d"
+keys KP+ KP+ KP-
+expect_active "03 h   003 d"
+keys F2
+wait_until "the comment prompt" screen_has "Message: Char #3"
+keys KP1 KP2 KP. KP0
+wait_until "the typed comment" screen_has "Message: 12.0"
+keys KPEnter
+record=$'{QXR 003, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*12.0}\r\n'
+wait_until "brelv.out with the record" saved
+keys Escape
+expect_exit 0
+echo "ok: keypad + and - step the code, digits and point type, Enter saves"
+
+# --- 7. keys while too small -------------------------------------------------------------------
+start small 70 20 -- --terminal
+wait_until "the size notice" screen_has "This one is 70 x 20."
+keys Right Space F1 = F5 Space F2
+keys Enter
+tmux resize-window -t small -x 80 -y 25
+wait_until_ready
+[ "$(coloured_screen)" = "$(cat "$here/terminal_first_screen.txt")" ] ||
+  fail "keys typed while the terminal was too small changed the screen"
+[ ! -e "$run/brelv.out" ] || fail "a save happened while the terminal was too small"
+tmux resize-window -t small -x 70 -y 20
+wait_until "the size notice" screen_has "This one is 70 x 20."
+keys Escape
+expect_exit 0
+echo "ok: while the terminal is too small only Esc acts"
+
+# --- 8. three editors saving at once -----------------------------------------------------------
+# Each editor works on its own codes (1.., 51.., 101..) and saves at the same instant as the
+# others; after each round every editor steps to its next code.
+readonly kEditors=3 kRounds=20
+shared="$work/shared"
+mkdir -p "$shared"
+for e in $(seq "$kEditors"); do
+  tmux new-session -d -s "editor$e" -x 80 -y 25 \
+    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 bash --norc --noprofile $work/run.sh $shared $binary --terminal"
+done
+together() {  # the keys to every editor in one tmux command: they arrive at once
+  local command=() e
+  for e in $(seq "$kEditors"); do command+=(send-keys -t "editor$e" "$@" ";"); done
+  tmux "${command[@]}"
+}
+for e in $(seq "$kEditors"); do
+  pane="editor$e"
+  wait_until_ready
+  for _ in $(seq $((5 * (e - 1)))); do text '+'; done
+done
+codes() { echo $((round + 1)) $((round + 51)) $((round + 101)); }
+all_prompts() {
+  local e=1 code
+  for code in $(codes); do
+    tmux capture-pane -p -t "editor$e" | grep -qF "Message: Char #$code" || return 1
+    e=$((e + 1))
+  done
+}
+lines_saved() { [ "$(tr -cd '\n' <"$shared/brelv.out" 2>/dev/null | wc -c)" -eq "$1" ]; }
+expected_records=""
+for round in $(seq 0 $((kRounds - 1))); do
+  together F2
+  wait_until "the comment prompts of round $round" all_prompts
+  together Enter
+  for code in $(codes); do
+    expected_records+="{QXR $(printf '%03d' "$code")$(printf ', 0%.0s' $(seq 16))}{*Char #$code}"$'\r\n'
+  done
+  wait_until "the records of round $round" lines_saved $(((round + 1) * kEditors))
+  together =
+done
+sorted() { LC_ALL=C sort; }
+diff <(sorted <"$shared/brelv.out") <(printf '%s' "$expected_records" | sorted) >&2 ||
+  fail "brelv.out of three editors saving at once differs (< found, > expected)"
+for e in $(seq "$kEditors"); do tmux send-keys -t "editor$e" Escape; done
+echo "ok: three editors saving at the same instant, $kRounds rounds: every record whole, once"

@@ -1,8 +1,9 @@
 # Shared by the end-to-end scripts in a terminal: one tmux server of their own, the program
 # started in a pane of a given size and environment, and what the pane shows (text, colours,
 # the cursor, the bytes sent, the exit code). Source it after setting binary, here and pane-less
-# it defines fail and the cleanup on exit.
-readonly kWait=20  # seconds: generous, CI machines may be loaded
+# it defines fail and the cleanup on exit. A failure ends the script within seconds, and the
+# tmux server goes with it.
+readonly kWait=8  # seconds: ample on a loaded machine, short enough to fail quickly
 export LC_ALL=C.UTF-8
 
 work=$(mktemp -d)
@@ -11,9 +12,12 @@ tmux() { command tmux -L "$socket" -f /dev/null "$@"; }
 cleanup() {
   tmux kill-server 2>/dev/null || true
   rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
-  rm -rf "$work"
+  # A shell in a pane may still be writing as the server goes.
+  rm -rf "$work" 2>/dev/null || { sleep 0.2 && rm -rf "$work"; }
 }
 trap cleanup EXIT
+trap 'exit 143' TERM
+trap 'exit 130' INT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -39,8 +43,10 @@ shift
 unset DISPLAY WAYLAND_DISPLAY
 clear
 echo "before the program"
+stty -g >stty-before
 code=0
 "$@" || code=$?
+stty -g >stty-after
 echo "$code" >exit-code.tmp && mv exit-code.tmp exit-code
 exec sleep 600
 EOF
