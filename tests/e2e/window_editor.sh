@@ -31,6 +31,9 @@ readonly kCellWidth=9 kCellHeight=16
 readonly kLightGrey=aaaaaa kBlack=000000
 
 source "$(dirname "$0")/lib/xvfb_session.sh"
+# A command that fails outside a wait ends the script with the command named, not silently.
+set -E
+trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 
 fail() {
   echo "FAIL: $*" >&2
@@ -46,9 +49,12 @@ start_program() {
   mkdir "$work/run"
   (cd "$work/run" && exec "$binary" --window >"$work/run/stdout" 2>"$work/run/stderr") &
   program_pid=$!
-  wait_until "the window" find_window
-  xdotool windowfocus --sync "$window"
+  wait_until "the window" focus_window
 }
+
+# SDL may replace the first window it shows with another (to draw into it with OpenGL): a
+# window that vanishes before it has the focus is looked for again.
+focus_window() { find_window && xdotool windowfocus --sync "$window" 2>/dev/null; }
 
 # Whether the program has ended (a zombie not yet waited for counts).
 has_ended() {
