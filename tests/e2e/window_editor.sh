@@ -53,7 +53,8 @@ start_program() {
 }
 
 # SDL may replace the first window it shows with another (to draw into it with OpenGL): a
-# window that vanishes before it has the focus is looked for again.
+# window that vanishes before it has the focus is looked for again, and so is one that vanishes
+# before the editor's first screen shows (wait_until_ready).
 focus_window() { find_window && xdotool windowfocus --sync "$window" 2>/dev/null; }
 
 # Whether the program has ended (a zombie not yet waited for counts).
@@ -80,7 +81,7 @@ expect_exit() {
 
 press() { xdotool key --delay 60 "$@"; }
 
-shoot() { import -window "$window" "$work/shot.png"; }
+shoot() { import -window "$window" "$work/shot.png" 2>/dev/null; }
 
 # The pixels of cells left..right, top..bottom (1-based) of the last screenshot, one "rrggbb"
 # line per window pixel, row by row.
@@ -100,7 +101,15 @@ cell_shows() {
 # The editor is ready for keys once a frame shows the active character's value, which it draws
 # after discarding the keys typed before (the window only draws while the program polls).
 # Column 49, row 17: layout::kActiveCodeLeft, layout::kActiveCodeRow (src/editor/screen_layout.h).
-wait_until_ready() { wait_until "the editor's first screen" cell_shows 49 17 "$kLightGrey"; }
+# The window is looked for again while waiting: the one found first may have been replaced.
+wait_until_ready() { wait_until "the editor's first screen" ready_window; }
+ready_window() { focus_window && window_scale && cell_shows 49 17 "$kLightGrey"; }
+# The window's whole-pixel scale, from its width.
+window_scale() {
+  local width
+  width=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {print $2}')
+  [ -n "$width" ] && scale=$((width / 720))
+}
 
 # Whether the cell's background, seen in its top-left pixel (blank in every glyph of the
 # comment), has the colour in a fresh screenshot.
@@ -117,13 +126,13 @@ start_session
 
 # --- 1. drawing, saving, the preview -------------------------------------------------------
 start_program
+wait_until_ready
 title=$(xprop -id "$window" WM_NAME)
 [[ "$title" == *'"Brelvo v1.1: Runeloom"'* ]] || fail "window title: $title"
 width=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
 height=$(xwininfo -id "$window" | awk '/Height:/ {print $2}')
 scale=$((width / 720))
 [ "$scale" -eq 2 ] && [ "$height" -eq 800 ] || fail "window ${width}x${height}, expected 1440x800"
-wait_until_ready
 
 # Active character 1 -> Shift+">" 11 -> ">" 12 -> Shift+"<" 2, each loading its glyph; F5
 # clears it. Then pixels at the four corners and a 2 x 2 block in the middle.
