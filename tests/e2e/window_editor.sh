@@ -38,6 +38,7 @@ trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
 fail() {
   echo "FAIL: $*" >&2
   [ -f "$work/run/stderr" ] && sed 's/^/  program stderr: /' "$work/run/stderr" >&2
+  [ -f "$work/run/brelv.out" ] && od -An -c "$work/run/brelv.out" | sed 's/^/  brelv.out: /' >&2
   exit 1
 }
 
