@@ -260,7 +260,7 @@ struct KeypadRow {
 };
 
 // Row i: a keypad key in application mode, Esc O and one letter, in every supported terminal.
-constexpr std::array<KeypadRow, 18> kKeypadKeys{{
+constexpr auto kKeypadKeys = std::to_array<KeypadRow>({
     /*  0 */ {'p', PcKey::kKeypad0},
     /*  1 */ {'q', PcKey::kKeypad1},
     /*  2 */ {'r', PcKey::kKeypad2},
@@ -279,15 +279,15 @@ constexpr std::array<KeypadRow, 18> kKeypadKeys{{
     /* 15 */ {'o', PcKey::kKeypadSlash},
     /* 16 */ {'M', PcKey::kKeypadEnter},
     /* 17 */ {'X', PcKey::kEquals},
-}};
+});
 static_assert(kKeypadKeys.size() == 18);
 
 // Row i: the Linux console's keypad keys where xterm has F1..F4.
-constexpr std::array<KeypadRow, 3> kLinuxKeypadKeys{{
+constexpr auto kLinuxKeypadKeys = std::to_array<KeypadRow>({
     /* 0 */ {'Q', PcKey::kKeypadSlash},
     /* 1 */ {'R', PcKey::kKeypadStar},
     /* 2 */ {'S', PcKey::kKeypadMinus},
-}};
+});
 static_assert(kLinuxKeypadKeys.size() == 3);
 
 KeyInput KeystrokeInput(PcKey key, const pc::KeyModifiers& modifiers) {
