@@ -144,7 +144,12 @@ press Left Left Left Left Left Left Left space
 press Up Up Up Up Up Up Up Up Right Right Right space Right space Up space Left space
 press F2
 wait_for_prompt
-xdotool type --delay 60 "Hi é!"
+# xdotool types é by binding it to a spare key for a moment and unbinding it after the key's
+# delay; the program reads the binding when it handles the key, which on a loaded machine can
+# be later than 60 ms: the longer delay keeps the binding until then.
+xdotool type --delay 60 "Hi "
+xdotool type --delay 400 "é"
+xdotool type --delay 60 "!"
 press Return
 rows=(129 0 0 0 0 0 24 24 0 0 0 0 0 0 0 129)
 expected="{QXR 002"
