@@ -6,15 +6,15 @@
 #endif
 
 #include <algorithm>
-#include <thread>
 #include <cstdlib>
 #include <string_view>
+#include <thread>
 
 #include "common/version.h"
 #include "pc/program_end.h"
 #include "signals/signal_watch.h"
-#include "window/x11_link.h"
 #include "window/window_icon.h"
+#include "window/x11_link.h"
 
 namespace window {
 namespace {
@@ -134,12 +134,12 @@ VideoSubsystem::VideoSubsystem() {
     const std::optional<std::string> failure = StartVideo();
     if (!failure) break;
     const std::optional<X11Failure> x11 = IsSet("DISPLAY") ? X11ConnectionError() : std::nullopt;
-    const bool retry = IsSet("DISPLAY") && (!x11 || x11->transient) &&
-                       std::chrono::steady_clock::now() < deadline;
+    const bool retry =
+        IsSet("DISPLAY") && (!x11 || x11->transient) && std::chrono::steady_clock::now() < deadline;
     if (!retry) {
-      error_ = x11 ? "the graphical display cannot be reached: " + x11->message + " (" + *failure +
-                         ")"
-                   : *failure;
+      error_ =
+          x11 ? "the graphical display cannot be reached: " + x11->message + " (" + *failure + ")"
+              : *failure;
       return;
     }
     std::this_thread::sleep_for(kDisplayRetryPause);
