@@ -1,6 +1,10 @@
 #include "signals/signal_watch.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <vector>
 
@@ -13,6 +17,9 @@ constexpr std::array kEndSignals{SIGHUP,    SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2
                                  SIGSTKFLT, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR};
 
 volatile std::sig_atomic_t caughtSignal = 0;
+// The self-pipe: the handler writes a byte (write is async-signal-safe), a waiter polls the
+// read end. Both ends non-blocking, so a full pipe never stops the handler.
+std::array<int, 2> wakePipe{-1, -1};
 
 struct Saved {
   int signalNumber;
@@ -22,6 +29,18 @@ std::vector<Saved> saved;
 
 void OnEndSignal(int signalNumber) {
   if (caughtSignal == 0) caughtSignal = signalNumber;
+  if (wakePipe[1] >= 0) {
+    const int savedErrno = errno;
+    [[maybe_unused]] const ssize_t written = ::write(wakePipe[1], "!", 1);
+    errno = savedErrno;
+  }
+}
+
+void CloseWakePipe() {
+  for (int& end : wakePipe) {
+    if (end >= 0) ::close(end);
+    end = -1;
+  }
 }
 
 std::vector<int> WatchedSignals() {
@@ -44,6 +63,7 @@ void Install(int signalNumber, void (*handler)(int)) {
 SignalWatch::SignalWatch() {
   caughtSignal = 0;
   saved.clear();
+  if (::pipe2(wakePipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) wakePipe = {-1, -1};
   for (const int number : WatchedSignals()) Install(number, OnEndSignal);
   Install(SIGPIPE, SIG_IGN);
 }
@@ -51,6 +71,7 @@ SignalWatch::SignalWatch() {
 SignalWatch::~SignalWatch() {
   for (const Saved& entry : saved) sigaction(entry.signalNumber, &entry.action, nullptr);
   saved.clear();
+  CloseWakePipe();
 }
 
 std::optional<int> SignalWatch::Caught() {
@@ -68,5 +89,7 @@ void SignalWatch::AddWatched(sigset_t& set) {
 }
 
 void SignalWatch::Raise(int signalNumber) { OnEndSignal(signalNumber); }
+
+int SignalWatch::WakeDescriptor() { return wakePipe[0]; }
 
 }  // namespace signals

@@ -31,6 +31,9 @@ class SignalWatch {
   static void AddWatched(sigset_t& set);
   // For an end that comes without a signal (the terminal went away without a hang-up).
   static void Raise(int signalNumber);
+  // A descriptor that becomes readable once a signal is caught, for a front end whose wait
+  // cannot be interrupted by the signal itself; -1 when none could be made.
+  static int WakeDescriptor();
 };
 
 }  // namespace signals

@@ -1,6 +1,7 @@
 #include "signals/signal_watch.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <csignal>
 
@@ -43,6 +44,17 @@ TEST(SignalWatchTest, RaiseStandsForASignal) {
   SignalWatch watch;
   SignalWatch::Raise(SIGHUP);
   EXPECT_EQ(SignalWatch::CaughtExitCode(), 129);
+}
+
+// A front end whose wait a signal cannot interrupt polls this descriptor instead.
+TEST(SignalWatchTest, WakeDescriptorTurnsReadableWhenASignalIsCaught) {
+  SignalWatch watch;
+  pollfd wake{SignalWatch::WakeDescriptor(), POLLIN, 0};
+  ASSERT_GE(wake.fd, 0);
+  EXPECT_EQ(poll(&wake, 1, 0), 0) << "readable before any signal";
+  raise(SIGUSR2);
+  EXPECT_EQ(poll(&wake, 1, 0), 1);
+  EXPECT_EQ(SignalWatch::CaughtExitCode(), 128 + SIGUSR2);
 }
 
 }  // namespace

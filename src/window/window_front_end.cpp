@@ -1,6 +1,13 @@
 #include "window/window_front_end.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
 #include <cstdio>
+#include <thread>
 
 #include "editor/program.h"
 #include "pc/machine.h"
@@ -8,6 +15,51 @@
 #include "window/window_host.h"
 
 namespace window {
+namespace {
+
+// SDL's wait for events goes on waiting when a signal interrupts it, so a signal would show only
+// at the window's next wake-up, seconds later. This thread watches the signal watch's
+// descriptor and pushes an event that ends the wait at once; the host then finds the signal.
+class SignalWaker {
+ public:
+  SignalWaker() {
+    if (signals::SignalWatch::WakeDescriptor() < 0 || ::pipe2(stop_.data(), O_CLOEXEC) != 0) return;
+    thread_ = std::thread([this] { Watch(); });
+  }
+  ~SignalWaker() {
+    if (thread_.joinable()) {
+      ::close(stop_[1]);
+      thread_.join();
+      ::close(stop_[0]);
+    }
+  }
+  SignalWaker(const SignalWaker&) = delete;
+  SignalWaker& operator=(const SignalWaker&) = delete;
+
+ private:
+  void Watch() {
+    std::array<pollfd, 2> watched{
+        {{signals::SignalWatch::WakeDescriptor(), POLLIN, 0}, {stop_[0], POLLIN, 0}}};
+    for (;;) {
+      if (::poll(watched.data(), watched.size(), -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (watched[1].revents != 0) return;  // the window is closing
+      if (watched[0].revents != 0) {
+        SDL_Event wake{};
+        wake.type = SDL_USEREVENT;
+        SDL_PushEvent(&wake);
+        return;
+      }
+    }
+  }
+
+  std::array<int, 2> stop_{-1, -1};
+  std::thread thread_;
+};
+
+}  // namespace
 
 int RunInWindow(const WindowSettings& settings, std::string& error) {
   signals::SignalWatch signalWatch;
@@ -16,6 +68,7 @@ int RunInWindow(const WindowSettings& settings, std::string& error) {
     error = video.Error();
     return -1;
   }
+  const SignalWaker waker;
   const std::unique_ptr<WindowHost> host = WindowHost::Open(settings, error);
   if (!host) return -1;
   if (host->ScaleNote()) std::fprintf(stderr, "runeloom: %s\n", host->ScaleNote()->c_str());

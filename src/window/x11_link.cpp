@@ -18,6 +18,9 @@ using OpenDisplay = XDisplay* (*)(const char*);
 using CloseDisplay = int (*)(XDisplay*);
 using IoErrorHandler = int (*)(XDisplay*);
 using SetIoErrorHandler = IoErrorHandler (*)(IoErrorHandler);
+struct XErrorEvent;
+using ErrorHandler = int (*)(XDisplay*, XErrorEvent*);
+using SetErrorHandler = ErrorHandler (*)(ErrorHandler);
 
 template <typename Function>
 Function Symbol(void* library, const char* name) {
@@ -32,6 +35,11 @@ int OnLostDisplay(XDisplay*) {
   [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   ::_exit(kLostDisplayExitCode);
 }
+
+// A protocol error (a request naming a window that is already gone, such as the wake-up event
+// SDL sends to a window it has just replaced) harms nothing here, but Xlib's default handler
+// would end the program for it, with exit code 1 and the editor's glyph gone.
+int OnProtocolError(XDisplay*, XErrorEvent*) { return 0; }
 
 // No server there (no socket, nobody listening, a bad name) will not change in a moment; a
 // full backlog, an interrupted or reset connection, or a refusal by the server itself (no
@@ -78,6 +86,8 @@ bool EndOnLostDisplay() {
   if (!library) return false;
   const auto set = Symbol<SetIoErrorHandler>(library, "XSetIOErrorHandler");
   if (set) set(OnLostDisplay);
+  if (const auto setProtocol = Symbol<SetErrorHandler>(library, "XSetErrorHandler"))
+    setProtocol(OnProtocolError);
   ::dlclose(library);  // still loaded: SDL holds it
   return set != nullptr;
 }

@@ -21,8 +21,9 @@ std::optional<X11Failure> X11ConnectionError();
 
 // Once SDL's X11 driver runs: a lost connection to the X server (the server gone, the client
 // killed) ends the program with "runeloom: lost the display ..." on standard error and
-// kLostDisplayExitCode. brelv.out is closed after every record, so it is whole then. False
-// when SDL does not use libX11.
+// kLostDisplayExitCode. brelv.out is closed after every record, so it is whole then. Protocol
+// errors, which Xlib would end the program for too, are let pass. False when SDL does not use
+// libX11.
 bool EndOnLostDisplay();
 
 }  // namespace window
