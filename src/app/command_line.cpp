@@ -3,18 +3,13 @@
 #include <array>
 #include <charconv>
 
+#include "common/option_table.h"
 #include "common/version.h"
 
 namespace app {
 namespace {
 
-using Apply = void (*)(CommandLine& commandLine, std::string_view value, std::string& error);
-
-struct OptionRow {
-  std::string_view name;
-  bool takesValue;
-  Apply apply;
-};
+using OptionRow = cli::OptionRow<CommandLine>;
 
 void ChooseFrontEnd(CommandLine& commandLine, FrontEndChoice choice, std::string& error) {
   if (commandLine.frontEnd != FrontEndChoice::kAuto && commandLine.frontEnd != choice) {
@@ -65,24 +60,15 @@ void ApplyVersion(CommandLine& c, std::string_view, std::string&) {
 }
 
 constexpr auto kOptions = std::to_array<OptionRow>({
-    {"--terminal", false, ApplyTerminal},
-    {"--window", false, ApplyWindow},
-    {"--font", true, ApplyFont},
-    {"--scale", true, ApplyScale},
-    {"--accelerated", false, ApplyAccelerated},
-
-    {"--no-mouse", false, ApplyNoMouse},
-    {"--help", false, ApplyHelp},
-    {"-h", false, ApplyHelp},
-    {"--version", false, ApplyVersion},
-    {"-V", false, ApplyVersion},
+    {"--terminal", "", false, ApplyTerminal},
+    {"--window", "", false, ApplyWindow},
+    {"--font", "", true, ApplyFont},
+    {"--scale", "", true, ApplyScale},
+    {"--accelerated", "", false, ApplyAccelerated},
+    {"--no-mouse", "", false, ApplyNoMouse},
+    {"--help", "-h", false, ApplyHelp},
+    {"--version", "-V", false, ApplyVersion},
 });
-
-const OptionRow* FindOption(std::string_view name) {
-  for (const OptionRow& row : kOptions)
-    if (row.name == name) return &row;
-  return nullptr;
-}
 
 }  // namespace
 
@@ -90,24 +76,10 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments) 
   CommandLine commandLine;
   std::string error;
   for (std::size_t i = 0; i < arguments.size() && error.empty(); ++i) {
-    std::string_view name = arguments[i];
-    std::optional<std::string_view> value;
-    if (const auto equals = name.find('='); name.starts_with("--") && equals != name.npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
-    const OptionRow* option = FindOption(name);
-    if (!option) {
-      error = name.starts_with("-") ? "unknown option " + std::string(name)
-                                    : "unexpected argument \"" + std::string(name) + "\"";
-    } else if (option->takesValue && !value && i + 1 == arguments.size()) {
-      error = std::string(name) + " needs a value";
-    } else if (!option->takesValue && value) {
-      error = std::string(name) + " takes no value";
-    } else {
-      if (option->takesValue && !value) value = arguments[++i];
-      option->apply(commandLine, value.value_or(""), error);
-    }
+    if (arguments[i].starts_with("-"))
+      cli::ReadOption<CommandLine>(arguments, i, kOptions, commandLine, error);
+    else
+      error = "unexpected argument \"" + std::string(arguments[i]) + "\"";
   }
   if (!error.empty()) return {std::nullopt, error};
   return {commandLine, {}};

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/option_table.h"
 #include "fontbuild/font_layers.h"
 #include "fontbuild/font_writers.h"
 #include "fontbuild/output_file.h"
@@ -26,14 +27,7 @@ struct ToolOptions {
   std::vector<std::string> records;
 };
 
-using Apply = void (*)(ToolOptions& options, std::string_view value, std::string& error);
-
-struct OptionRow {
-  std::string_view name;
-  std::string_view alias;
-  bool takesValue;
-  Apply apply;
-};
+using OptionRow = cli::OptionRow<ToolOptions>;
 
 void Once(std::optional<std::string>& slot, std::string_view name, std::string_view value,
           std::string& error) {
@@ -51,7 +45,7 @@ void ApplyUntil(ToolOptions& o, std::string_view value, std::string& error) {
   o.until = line;
 }
 
-constexpr std::array<OptionRow, 8> kOptions{{
+constexpr auto kOptions = std::to_array<OptionRow>({
     {"--base", "", true,
      [](ToolOptions& o, std::string_view v, std::string& e) { Once(o.base, "--base", v, e); }},
     {"--until", "", true, ApplyUntil},
@@ -66,13 +60,7 @@ constexpr std::array<OptionRow, 8> kOptions{{
     {"--output", "-o", true,
      [](ToolOptions& o, std::string_view v, std::string& e) { Once(o.output, "-o", v, e); }},
     {"--help", "-h", false, [](ToolOptions& o, std::string_view, std::string&) { o.help = true; }},
-}};
-
-const OptionRow* FindOption(std::string_view name) {
-  for (const OptionRow& row : kOptions)
-    if (row.name == name || row.alias == name) return &row;
-  return nullptr;
-}
+});
 
 // Reads the arguments into options; the result is empty or says what is wrong.
 std::string ParseArguments(std::span<const std::string_view> arguments, ToolOptions& options) {
@@ -88,22 +76,7 @@ std::string ParseArguments(std::span<const std::string_view> arguments, ToolOpti
       onlyFiles = true;
       continue;
     }
-    std::optional<std::string_view> value;
-    if (const auto equals = name.find('='); name.starts_with("--") && equals != name.npos) {
-      value = name.substr(equals + 1);
-      name = name.substr(0, equals);
-    }
-    const OptionRow* option = FindOption(name);
-    if (option == nullptr) {
-      error = "unknown option " + std::string(name);
-    } else if (option->takesValue && !value && i + 1 == arguments.size()) {
-      error = std::string(name) + " needs a value";
-    } else if (!option->takesValue && value) {
-      error = std::string(name) + " takes no value";
-    } else {
-      if (option->takesValue && !value) value = arguments[++i];
-      option->apply(options, value.value_or(""), error);
-    }
+    cli::ReadOption<ToolOptions>(arguments, i, kOptions, options, error);
   }
   return error;
 }
