@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pc/display.h"
 #include "render/vga_text_renderer.h"
 
 namespace window {
@@ -50,6 +51,17 @@ Rect PictureRect(Size area) {
 bool IsWholeScale(Rect picture) {
   return picture.width % kScreen.width == 0 && picture.height % kScreen.height == 0 &&
          picture.width / kScreen.width == picture.height / kScreen.height && picture.width > 0;
+}
+
+std::optional<Cell> CellAt(Size window, Size output, int x, int y) {
+  if (window.width <= 0 || window.height <= 0 || x < 0 || y < 0) return std::nullopt;
+  const Rect picture = PictureRect(output);
+  const int outputX = x * output.width / window.width - picture.x;
+  const int outputY = y * output.height / window.height - picture.y;
+  if (outputX < 0 || outputX >= picture.width || outputY < 0 || outputY >= picture.height)
+    return std::nullopt;
+  return Cell{outputX * pc::kDisplayColumns / picture.width,
+              outputY * pc::kDisplayRows / picture.height};
 }
 
 }  // namespace window

@@ -2,6 +2,7 @@
 // it is tested without a display.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace window {
@@ -41,5 +42,17 @@ Rect PictureRect(Size area);
 // Whether a picture of this size is the screen at a whole-number scale (drawn with the nearest
 // source pixel) rather than scaled down (drawn smoothed).
 bool IsWholeScale(Rect picture);
+
+// A text cell of the screen, 0-based from its top left.
+struct Cell {
+  int column;
+  int row;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+// The text cell under a point of a window of this size, given in the window's coordinates, whose
+// picture is drawn into an output area of that size (PictureRect): the same size on most
+// displays, larger on a high-density one. Nothing outside the picture.
+std::optional<Cell> CellAt(Size window, Size output, int x, int y);
 
 }  // namespace window

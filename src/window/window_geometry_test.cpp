@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "pc/glyph.h"
 #include "window/window_icon.h"
 
@@ -68,6 +70,51 @@ TEST(PictureRect, WholeScaleCentredWithBlackAroundOrScaledDownWhole) {
     EXPECT_EQ(IsWholeScale(picture), c.whole) << c.area.width << "x" << c.area.height;
     EXPECT_LE(picture.x + picture.width, c.area.width) << "never cropped";
     EXPECT_LE(picture.y + picture.height, c.area.height) << "never cropped";
+  }
+}
+
+// The mouse's point in the window -> the text cell under it: 9 x 16 pixels a cell at scale 1.
+TEST(CellAt, TheCellUnderThePointInsideThePictureOnly) {
+  struct Case {
+    Size window, output;
+    int x, y;
+    std::optional<Cell> expected;
+  };
+  const Case cases[] = {
+      // At scale 2, window and output alike: a cell is 18 x 32.
+      {{1440, 800}, {1440, 800}, 0, 0, Cell{0, 0}},
+      {{1440, 800}, {1440, 800}, 17, 31, Cell{0, 0}},
+      {{1440, 800}, {1440, 800}, 18, 32, Cell{1, 1}},
+      {{1440, 800}, {1440, 800}, 90, 96, Cell{5, 3}},    // grid pixel 3 of row 2, left cell
+      {{1440, 800}, {1440, 800}, 125, 127, Cell{6, 3}},  // and its right cell
+      {{1440, 800}, {1440, 800}, 1439, 799, Cell{79, 24}},
+      {{1440, 800}, {1440, 800}, 1440, 0, std::nullopt},
+      {{1440, 800}, {1440, 800}, 0, 800, std::nullopt},
+      {{1440, 800}, {1440, 800}, -1, 5, std::nullopt},
+      // Full screen: the picture at 2 centred at (240, 140), black around it.
+      {{1920, 1080}, {1920, 1080}, 239, 500, std::nullopt},
+      {{1920, 1080}, {1920, 1080}, 500, 139, std::nullopt},
+      {{1920, 1080}, {1920, 1080}, 240, 140, Cell{0, 0}},
+      {{1920, 1080}, {1920, 1080}, 330, 236, Cell{5, 3}},
+      {{1920, 1080}, {1920, 1080}, 1679, 939, Cell{79, 24}},
+      {{1920, 1080}, {1920, 1080}, 1680, 500, std::nullopt},
+      {{1920, 1080}, {1920, 1080}, 500, 940, std::nullopt},
+      // Scaled down to half: a cell is 4.5 x 8.
+      {{360, 200}, {360, 200}, 4, 7, Cell{0, 0}},
+      {{360, 200}, {360, 200}, 5, 8, Cell{1, 1}},
+      {{360, 200}, {360, 200}, 359, 199, Cell{79, 24}},
+      // A high-density display: twice the window's pixels in the output.
+      {{720, 400}, {1440, 800}, 8, 15, Cell{0, 0}},
+      {{720, 400}, {1440, 800}, 9, 16, Cell{1, 1}},
+      {{720, 400}, {1440, 800}, 719, 399, Cell{79, 24}},
+      // A window of no size yet.
+      {{0, 0}, {0, 0}, 0, 0, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const std::optional<Cell> cell = CellAt(c.window, c.output, c.x, c.y);
+    EXPECT_EQ(cell, c.expected) << c.window.width << "x" << c.window.height << " -> "
+                                << c.output.width << "x" << c.output.height << " at " << c.x << ","
+                                << c.y;
   }
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "common/version.h"
+#include "pc/bios_keyboard.h"
 #include "pc/program_end.h"
 #include "signals/signal_watch.h"
 #include "window/window_icon.h"
@@ -24,6 +25,10 @@ constexpr Uint8 kBorderGrey = 0x00;  // the black around the picture when the wi
 constexpr Uint8 kOpaque = 0xFF;
 constexpr int kBytesPerPixel = 4;
 constexpr Size kScreen{render::kScreenWidth, render::kScreenHeight};
+// Mouse actions carry no Shift: "-" and "=" step by one.
+constexpr std::uint8_t kNoShift = 0;
+// Where a drag or a release outside the picture is: off the screen, so off the grid.
+constexpr Cell kOffScreen{-1, -1};
 
 // Rounded up, so that a wait never ends just before the moment it waits for.
 int WholeMillisecondsUntil(std::chrono::steady_clock::duration left) {
@@ -208,10 +213,10 @@ void WindowHost::ToggleFullscreen() {
 
 void WindowHost::Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) {
   EndOnSignal();
-  const bool delivered = PumpEvents();
+  waiting_ = kind == pc::IdleKind::kWait;
+  const bool delivered = TypeHeldMouse() || PumpEvents();
   Refresh();
-  if (!delivered && kind == pc::IdleKind::kWait)
-    WaitForEvent(Clock::now() + std::max(timeout, kLongestIdleSleep));
+  if (!delivered && waiting_) WaitForEvent(Clock::now() + std::max(timeout, kLongestIdleSleep));
   EndOnSignal();
 }
 
@@ -242,9 +247,10 @@ bool WindowHost::WaitForEvent(Clock::time_point deadline) {
   }
 }
 
+// Events after a held mouse event stay in SDL's queue until it is typed.
 bool WindowHost::PumpEvents() {
   SDL_Event event;
-  while (SDL_PollEvent(&event) == 1)
+  while (!heldMouse_ && SDL_PollEvent(&event) == 1)
     if (HandleEvent(event)) return true;
   return false;
 }
@@ -269,9 +275,81 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
         return false;
       }
       return keyboard_.Handle(event);
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+      if (const std::optional<mouse::Event> mouseEvent = MouseEventOf(event))
+        return TypeMouse(*mouseEvent);
+      return false;
     default:
       return keyboard_.Handle(event);
   }
+}
+
+// The first button, motion with it held and the wheel, at the text cell under the pointer.
+// A press or a wheel step outside the picture is nothing; a drag or a release there is off the
+// grid, so that a drag that leaves the picture ends its line and a release ends the drag.
+std::optional<mouse::Event> WindowHost::MouseEventOf(const SDL_Event& event) const {
+  Size windowSize{};
+  SDL_GetWindowSize(window_.get(), &windowSize.width, &windowSize.height);
+  Size output{};
+  if (SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height) != 0)
+    output = windowSize;
+  const auto at = [&](mouse::Action action, int x, int y, bool offScreenCounts) {
+    const std::optional<Cell> cell = CellAt(windowSize, output, x, y);
+    if (cell) return std::optional<mouse::Event>(mouse::Event{action, cell->column, cell->row});
+    if (!offScreenCounts) return std::optional<mouse::Event>();
+    return std::optional<mouse::Event>(mouse::Event{action, kOffScreen.column, kOffScreen.row});
+  };
+  switch (event.type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button != SDL_BUTTON_LEFT) return std::nullopt;
+      if (event.type == SDL_MOUSEBUTTONDOWN)
+        return at(mouse::Action::kPress, event.button.x, event.button.y, false);
+      return at(mouse::Action::kRelease, event.button.x, event.button.y, true);
+    case SDL_MOUSEMOTION:
+      if ((event.motion.state & SDL_BUTTON_LMASK) == 0) return std::nullopt;
+      return at(mouse::Action::kDrag, event.motion.x, event.motion.y, true);
+    case SDL_MOUSEWHEEL: {
+      const int y =
+          event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+      if (y == 0) return std::nullopt;
+      int x = 0, pointerY = 0;
+#if SDL_VERSION_ATLEAST(2, 26, 0)
+      x = event.wheel.mouseX;
+      pointerY = event.wheel.mouseY;
+#else
+      SDL_GetMouseState(&x, &pointerY);
+#endif
+      // One step a wheel event, as a terminal reports one a notch.
+      return at(y > 0 ? mouse::Action::kWheelUp : mouse::Action::kWheelDown, x, pointerY, false);
+    }
+    default:
+      return std::nullopt;
+  }
+}
+
+// Types the event's keys while the program waits; holds it at a glance. True when it typed
+// keys or was held: either way the events after it wait.
+bool WindowHost::TypeMouse(const mouse::Event& event) {
+  if (!waiting_) {
+    heldMouse_ = event;
+    return true;
+  }
+  const pc::DisplayScreen cells = pc::ReadDisplayScreen();
+  const mouse::ScreenView view{cells, pc::ReadDisplayCursor().visible, pc::PendingKeystrokes() > 0};
+  const std::vector<std::uint16_t> keys = mouse_.Translate(event, view);
+  for (const std::uint16_t code : keys) pc::QueueKeystroke(code, kNoShift);
+  return !keys.empty();
+}
+
+bool WindowHost::TypeHeldMouse() {
+  if (!waiting_ || !heldMouse_) return false;
+  const mouse::Event event = *heldMouse_;
+  heldMouse_.reset();
+  return TypeMouse(event);
 }
 
 void WindowHost::Refresh() {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "mouse/mouse_keys.h"
 #include "pc/display.h"
 #include "pc/host.h"
 #include "render/vga_text_renderer.h"
@@ -71,6 +72,12 @@ class WindowHost final : public pc::Host {
   // keystroke (or Ctrl+Break) is handed to the machine, leaving later events for the next call,
   // so the shift flags the program reads are those of the moment its key was typed. Closing the
   // window ends the program with exit code 0; Alt+Enter toggles full screen.
+  //
+  // The mouse types keys too (mouse::Translator, as in the terminal), reading the grid from the
+  // screen: so only while the program waits for a key, with the screen showing every key
+  // typed before. A mouse event met at a glance, when the program looks at the keyboard amid
+  // its output (the comment prompt's flush, say), is held with everything after it until the
+  // program waits.
   void Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) override;
 
   // Draws a new frame when display memory, the cursor or a blink phase that shows has changed,
@@ -116,6 +123,9 @@ class WindowHost final : public pc::Host {
   static void EndOnSignal();
   bool PumpEvents();
   bool HandleEvent(const SDL_Event& event);
+  std::optional<mouse::Event> MouseEventOf(const SDL_Event& event) const;
+  bool TypeMouse(const mouse::Event& event);
+  bool TypeHeldMouse();
   bool WaitForEvent(Clock::time_point deadline);
   void Present();
 
@@ -126,6 +136,9 @@ class WindowHost final : public pc::Host {
   std::optional<std::string> scaleNote_;
   std::vector<render::Argb> pixels_;
   KeyboardTranslator keyboard_;
+  mouse::Translator mouse_;
+  std::optional<mouse::Event> heldMouse_;  // met at a glance, typed when the program waits
+  bool waiting_ = false;                   // the program waits for a key, not only glances
   Clock::time_point start_ = Clock::now();
   std::optional<ShownFrame> shown_;
   bool needsPresent_ = true;

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "console/console.h"
+#include "editor/screen_layout.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
+#include "pc/key_codes.h"
 #include "pc/machine.h"
 #include "pc/program_end.h"
 #include "window/window_front_end.h"
@@ -254,6 +256,141 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheProgramWithExitCodeZero) {
   } catch (const pc::ProgramEnded& ended) {
     EXPECT_EQ(ended.exitCode, 0);
   }
+}
+
+// The mouse on a screen that shows the grid cursor mark on pixel (1, 1) of an unlit grid: the
+// keys it types, as the terminal's mouse types them (mouse::Translator).
+class WindowMouseTest : public WindowHostTest {
+ protected:
+  void SetUp() override {
+    WindowHostTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    HideCursor();
+    for (const int column : {1, 2}) PutCell(column, 2, layout::kGridCursorMark, 0x07);
+    host_->Refresh();
+  }
+
+  // The middle of a text cell (0-based) in window coordinates.
+  SDL_Point PointOf(int column, int row) const {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(host_->Window(), &width, &height);
+    return {(column * 9 + 4) * width / render::kScreenWidth,
+            (row * 16 + 8) * height / render::kScreenHeight};
+  }
+  // The left cell of a grid pixel (1-based as the editor counts).
+  SDL_Point PointOfPixel(int column, int row) const { return PointOf(2 * column - 1, row + 1); }
+
+  static void PushButton(Uint32 type, Uint8 button, SDL_Point at) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = button;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = at.x;
+    event.button.y = at.y;
+    SDL_PushEvent(&event);
+  }
+  static void PushDrag(SDL_Point at) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEMOTION;
+    event.motion.state = SDL_BUTTON_LMASK;
+    event.motion.x = at.x;
+    event.motion.y = at.y;
+    SDL_PushEvent(&event);
+  }
+  static void PushWheel(int steps, SDL_Point at) {
+    SDL_Event event{};
+    event.type = SDL_MOUSEWHEEL;
+    event.wheel.y = steps;
+    event.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    event.wheel.mouseX = at.x;
+    event.wheel.mouseY = at.y;
+    SDL_PushEvent(&event);
+  }
+
+  // Waits for the keys the events type, ending the wait a little later should they type none.
+  void WaitForKeys() {
+    std::thread waker = PushUserEventAfter(100ms);
+    host_->Idle(pc::IdleKind::kWait, 0ms);
+    waker.join();
+    host_->Idle(pc::IdleKind::kGlance, 0ms);  // the waker's event
+  }
+
+  static std::vector<std::uint16_t> TakeKeys() {
+    std::vector<std::uint16_t> keys;
+    while (pc::PendingKeystrokes() > 0) keys.push_back(pc::BiosReadKeystroke());
+    return keys;
+  }
+};
+
+constexpr std::uint16_t kRightKey = pc::PlainKeyCode(pc::PcKey::kRight);
+constexpr std::uint16_t kDownKey = pc::PlainKeyCode(pc::PcKey::kDown);
+constexpr std::uint16_t kSpaceKey = pc::PlainKeyCode(pc::PcKey::kSpace);
+
+// A click on pixel (3, 2) moves the grid cursor there and flips it; a drag with the button held
+// goes on from there, the keys before not yet taken, through pixel 4 to 5.
+TEST_F(WindowMouseTest, AClickMovesTheGridCursorAndFlipsADragPaintsOn) {
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, PointOfPixel(3, 2));
+  PushDrag(PointOfPixel(5, 2));
+  PushButton(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, PointOfPixel(5, 2));
+  host_->Idle(pc::IdleKind::kWait, 10s);
+  EXPECT_EQ(pc::PendingKeystrokes(), 4u) << "the drag waits for the next poll";
+  host_->Idle(pc::IdleKind::kWait, 10s);
+  WaitForKeys();  // the release types nothing
+  EXPECT_EQ(TakeKeys(), (std::vector<std::uint16_t>{kRightKey, kRightKey, kDownKey, kSpaceKey,
+                                                    kRightKey, kSpaceKey, kRightKey, kSpaceKey}));
+}
+
+TEST_F(WindowMouseTest, TheWheelStepsTheActiveCodeByOne) {
+  for (const int steps : {1, -1}) {
+    PushWheel(steps, PointOf(40, 12));
+    host_->Idle(pc::IdleKind::kWait, 10s);
+  }
+  EXPECT_EQ(TakeKeys(), (std::vector<std::uint16_t>{pc::PlainKeyCode(pc::PcKey::kEquals),
+                                                    pc::PlainKeyCode(pc::PcKey::kMinus)}));
+}
+
+// Other buttons, a press outside the picture and motion without the button type nothing.
+TEST_F(WindowMouseTest, OtherButtonsAndPointsOutsideThePictureTypeNothing) {
+  ResizeWindow(*host_, 2000, 1000);  // black around the picture
+  const Rect picture = PictureRect({2000, 1000});
+  ASSERT_GT(picture.x, 0);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, {picture.x + 60, picture.y + 100});
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, {picture.x - 1, picture.y + 100});
+  PushWheel(1, {picture.x - 1, picture.y + 100});
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.x = picture.x + 60;
+  motion.motion.y = picture.y + 100;
+  SDL_PushEvent(&motion);
+  WaitForKeys();
+  EXPECT_EQ(pc::PendingKeystrokes(), 0u);
+  // The picture's left edge is the grid's frame; a click one cell further in is pixel (1, 1).
+  const int cell = picture.width / pc::kDisplayColumns;
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT,
+             {picture.x + cell + cell / 2, picture.y + 2 * picture.height / 25 + 1});
+  host_->Idle(pc::IdleKind::kWait, 10s);
+  EXPECT_EQ(TakeKeys(), (std::vector<std::uint16_t>{kSpaceKey}));
+}
+
+// At a glance the program is amid its output: the click waits until it waits for a key.
+TEST_F(WindowMouseTest, AClickMetAtAGlanceWaitsForTheProgramToWait) {
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, PointOfPixel(2, 1));
+  PushWheel(1, PointOf(40, 12));
+  host_->Idle(pc::IdleKind::kGlance, 0ms);
+  EXPECT_EQ(pc::PendingKeystrokes(), 0u);
+  host_->Idle(pc::IdleKind::kWait, 10s);
+  EXPECT_EQ(TakeKeys(), (std::vector<std::uint16_t>{kRightKey, kSpaceKey}));
+  host_->Idle(pc::IdleKind::kWait, 10s);
+  EXPECT_EQ(TakeKeys(), (std::vector<std::uint16_t>{pc::PlainKeyCode(pc::PcKey::kEquals)}));
+}
+
+// The text cursor shows while a line is typed (the comment prompt): the mouse does nothing.
+TEST_F(WindowMouseTest, NothingWhileTheTextCursorShows) {
+  pc::BiosSetCursorType(0x06, 0x07);
+  PushButton(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, PointOfPixel(3, 2));
+  PushWheel(1, PointOf(40, 12));
+  WaitForKeys();
+  EXPECT_EQ(pc::PendingKeystrokes(), 0u);
 }
 
 // The whole program in an offscreen window, ended from outside as a user would.
