@@ -12,6 +12,10 @@
 #   4. SIGTERM, SIGINT and SIGHUP end it with 128 + the signal.
 #   5. The display lost (its X client killed) after a save: the program's own message, exit
 #      code 74, brelv.out whole.
+#   6. The mouse: the wheel steps the active character; a click on the grid moves the cursor
+#      there and flips the pixel; a drag across a row lights every pixel passed (those between
+#      two motion reports too), one from a lit pixel clears; a click right after F2 and a click
+#      and the wheel while the comment prompt is open do nothing. Checked in brelv.out.
 # A failure ends the script within seconds (every wait and every X tool is bounded), leaving
 # no process behind.
 # Usage: window_editor.sh path/to/runeloom. Skipped (exit 77) when Xvfb is not installed.
@@ -251,3 +255,51 @@ grep -qx "runeloom: lost the display (the connection to the X server was closed)
   "$work/run/stderr" || fail "no message about the lost display"
 saved || fail "brelv.out changed"
 echo "ok: a lost display ends with its own message and 74, brelv.out whole"
+
+# --- 6. the mouse --------------------------------------------------------------------------
+# The middle of grid pixel (column, row), 1-based as the editor counts, in window coordinates:
+# the pixel covers text columns 2c and 2c + 1 (1-based) of row r + 2 (layout::kGridLeft,
+# layout::kGridTop in src/editor/screen_layout.h).
+pixel_x() { echo $(((2 * $1) * kCellWidth * scale)); }
+pixel_y() { echo $((($2 + 1) * kCellHeight * scale + kCellHeight * scale / 2)); }
+point_at_pixel() { xdotool mousemove --window "$window" "$(pixel_x "$1")" "$(pixel_y "$1" "$2")"; }
+click_pixel() { point_at_pixel "$1" "$2" && xdotool click 1; }
+wheel() { xdotool click --repeat "$2" --delay 60 "$1"; }  # 4 away from the user, 5 towards
+
+start_program
+wait_until_ready
+# Active character 1 -> 4 -> 3, then F5 clears the glyph it loads.
+point_at_pixel 4 8
+wheel 4 3
+wheel 5 1
+press F5
+# A click on pixel 3 of row 2.
+click_pixel 3 2
+# A drag across row 5 from pixel 1: motion to 2, then a jump to 6 (3 to 5 passed between).
+point_at_pixel 1 5
+xdotool mousedown 1
+point_at_pixel 2 5
+point_at_pixel 6 5
+xdotool mouseup 1
+# From the lit pixel 6 back to 4: cleared.
+point_at_pixel 6 5
+xdotool mousedown 1
+point_at_pixel 4 5
+xdotool mouseup 1
+# F2 and a click at once: the click meets the open prompt. Then a click and the wheel at the
+# prompt; had any typed a key, the comment would not be the default one.
+press F2
+click_pixel 1 1
+wait_for_prompt
+click_pixel 8 16
+point_at_pixel 4 8
+wheel 4 2
+press Return
+rows=(0 32 0 0 224 0 0 0 0 0 0 0 0 0 0 0)
+expected="{QXR 003"
+for row in "${rows[@]}"; do expected+=", $row"; done
+expected+=$'}{*Char #3}\r\n'
+wait_until "brelv.out with the glyph the mouse drew" saved
+press Escape
+expect_exit 0
+echo "ok: the wheel steps, a click flips, a drag paints and clears, nothing at the prompt"
