@@ -31,7 +31,7 @@ fi
 
 page=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/runeloom.1" 2>"$prefix/man.err")
 [ ! -s "$prefix/man.err" ] || fail "man warns: $(cat "$prefix/man.err")"
-for part in SYNOPSIS OPTIONS KEYS FILES "EXIT STATUS" EXAMPLES brelv.out --font; do
+for part in SYNOPSIS OPTIONS KEYS MOUSE FILES "EXIT STATUS" EXAMPLES brelv.out --font; do
   grep -q -- "$part" <<<"$page" || fail "the manual page lacks $part"
 done
 
