@@ -131,6 +131,8 @@ std::optional<std::string> VideoSubsystem::StartVideo() {
 VideoSubsystem::VideoSubsystem() {
   // The program's signal watch decides how a signal ends it, with 128 + its number.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Before SDL starts, so that SDL keeps this handler as the one to put back when it stops.
+  LetProtocolErrorsPass();
   ChooseVideoDriver();
   // A connection to a busy X server can fail for a moment: SDL then fails, or falls back to a
   // driver that shows nothing. Tried again for a short while before giving up.

@@ -36,9 +36,7 @@ int OnLostDisplay(XDisplay*) {
   ::_exit(kLostDisplayExitCode);
 }
 
-// A protocol error (a request naming a window that is already gone, such as the wake-up event
-// SDL sends to a window it has just replaced) harms nothing here, but Xlib's default handler
-// would end the program for it, with exit code 1 and the editor's glyph gone.
+// A protocol error on a window that is gone harms nothing here (see LetProtocolErrorsPass).
 int OnProtocolError(XDisplay*, XErrorEvent*) { return 0; }
 
 // No server there (no socket, nobody listening, a bad name) will not change in a moment; a
@@ -80,14 +78,19 @@ std::optional<X11Failure> X11ConnectionError() {
   return error;
 }
 
+void LetProtocolErrorsPass() {
+  // Kept loaded for the life of the process: the handler is the library's state.
+  void* library = ::dlopen(kX11Library, RTLD_LAZY | RTLD_LOCAL);
+  if (!library) return;
+  if (const auto set = Symbol<SetErrorHandler>(library, "XSetErrorHandler")) set(OnProtocolError);
+}
+
 bool EndOnLostDisplay() {
   // Only when SDL has loaded it: loading it here would not make SDL use it.
   void* library = ::dlopen(kX11Library, RTLD_LAZY | RTLD_NOLOAD);
   if (!library) return false;
   const auto set = Symbol<SetIoErrorHandler>(library, "XSetIOErrorHandler");
   if (set) set(OnLostDisplay);
-  if (const auto setProtocol = Symbol<SetErrorHandler>(library, "XSetErrorHandler"))
-    setProtocol(OnProtocolError);
   ::dlclose(library);  // still loaded: SDL holds it
   return set != nullptr;
 }
