@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editor/screen_layout.h"
+#include "pc/bios_keyboard.h"
 #include "pc/key_codes.h"
 
 namespace mouse {
@@ -162,6 +163,15 @@ void Translator::Flip(GridPixel pixel) {
   bool& lit = grid_->lit[static_cast<std::size_t>(pixel.row - 1)]
                         [static_cast<std::size_t>(pixel.column - 1)];
   lit = !lit;
+}
+
+std::size_t Translator::TypeOnMachine(const Event& event) {
+  constexpr std::uint8_t kNoShift = 0;
+  const pc::DisplayScreen cells = pc::ReadDisplayScreen();
+  const std::vector<std::uint16_t> keys =
+      Translate(event, {cells, pc::ReadDisplayCursor().visible, pc::PendingKeystrokes() > 0});
+  for (const std::uint16_t code : keys) pc::QueueKeystroke(code, kNoShift);
+  return keys.size();
 }
 
 }  // namespace mouse

@@ -65,6 +65,9 @@ class Translator {
  public:
   // The BIOS key codes (pc/key_codes.h) to type for one event, in order.
   std::vector<std::uint16_t> Translate(const Event& event, const ScreenView& screen);
+  // Translates the event against the machine's screen, cursor and keyboard as they are now and
+  // types the keys into the keyboard, without Shift ("-" and "=" step by one); how many.
+  std::size_t TypeOnMachine(const Event& event);
 
  private:
   // The grid as the keys typed so far leave it: read from the cells while they are current,

@@ -25,9 +25,6 @@
 namespace terminal {
 namespace {
 
-// Mouse actions carry no Shift: "-" and "=" step by one.
-constexpr std::uint8_t kNoShift = 0;
-
 // Holds the waking signals for its lifetime, so that one arriving after the last look at the
 // flags stays pending until the wait lets it through.
 class SignalsHeld {
@@ -109,11 +106,7 @@ class TerminalHost : public pc::Host {
     }
     const TerminalDisplay::Origin origin = display_.ScreenOrigin();
     const mouse::Event onScreen{event.action, event.column - origin.column, event.row - origin.row};
-    const pc::DisplayScreen cells = pc::ReadDisplayScreen();
-    const mouse::ScreenView view{cells, pc::ReadDisplayCursor().visible,
-                                 pc::PendingKeystrokes() > 0};
-    for (const std::uint16_t code : translator_.Translate(onScreen, view))
-      pc::QueueKeystroke(code, kNoShift);
+    translator_.TypeOnMachine(onScreen);
     ownKeysPending_ = pc::PendingKeystrokes();
     return true;
   }

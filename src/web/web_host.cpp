@@ -28,8 +28,6 @@ constexpr int kMouseActionMask = 0xF, kMouseCellMask = 0xFF;
 constexpr std::array<mouse::Action, 5> kMouseActions{
     mouse::Action::kPress, mouse::Action::kDrag, mouse::Action::kRelease, mouse::Action::kWheelUp,
     mouse::Action::kWheelDown};
-// Mouse actions carry no Shift: "-" and "=" step by one.
-constexpr std::uint8_t kNoShift = 0;
 constexpr int kSleepForever = -1;
 
 // The bridge to the page (src/web/page.js); everything the browser does happens there.
@@ -122,12 +120,9 @@ bool WebHost::TypeMouse(const mouse::Event& event) {
     heldMouse_ = event;
     return false;
   }
-  const pc::DisplayScreen cells = pc::ReadDisplayScreen();
-  const mouse::ScreenView view{cells, pc::ReadDisplayCursor().visible, pc::PendingKeystrokes() > 0};
-  const std::vector<std::uint16_t> keys = translator_.Translate(event, view);
-  for (const std::uint16_t code : keys) pc::QueueKeystroke(code, kNoShift);
+  const std::size_t typed = translator_.TypeOnMachine(event);
   ownKeysPending_ = pc::PendingKeystrokes();
-  return !keys.empty();
+  return typed > 0;
 }
 
 bool WebHost::DeliverEvents() {

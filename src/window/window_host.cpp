@@ -25,8 +25,6 @@ constexpr Uint8 kBorderGrey = 0x00;  // the black around the picture when the wi
 constexpr Uint8 kOpaque = 0xFF;
 constexpr int kBytesPerPixel = 4;
 constexpr Size kScreen{render::kScreenWidth, render::kScreenHeight};
-// Mouse actions carry no Shift: "-" and "=" step by one.
-constexpr std::uint8_t kNoShift = 0;
 // Where a drag or a release outside the picture is: off the screen, so off the grid.
 constexpr Cell kOffScreen{-1, -1};
 
@@ -340,11 +338,7 @@ bool WindowHost::TypeMouse(const mouse::Event& event) {
     heldMouse_ = event;
     return true;
   }
-  const pc::DisplayScreen cells = pc::ReadDisplayScreen();
-  const mouse::ScreenView view{cells, pc::ReadDisplayCursor().visible, pc::PendingKeystrokes() > 0};
-  const std::vector<std::uint16_t> keys = mouse_.Translate(event, view);
-  for (const std::uint16_t code : keys) pc::QueueKeystroke(code, kNoShift);
-  return !keys.empty();
+  return mouse_.TypeOnMachine(event) > 0;
 }
 
 bool WindowHost::TypeHeldMouse() {
