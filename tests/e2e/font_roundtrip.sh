@@ -17,32 +17,8 @@ if ! command -v tmux >/dev/null; then
 fi
 [ -x "$builder" ] || { echo "FAIL: no runeloom-font beside $binary" >&2 && exit 1; }
 
-readonly kWait=20  # seconds: generous, CI machines may be loaded
-export LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-socket="runeloom-font-e2e-$$-$RANDOM"
-tmux() { command tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tmux kill-server 2>/dev/null || true
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -n "${pane:-}" ]; then
-    echo "  the terminal shows:" >&2
-    tmux capture-pane -p -t "$pane" 2>/dev/null | sed 's/^/  | /' >&2 || true
-  fi
-  exit 1
-}
-
-source "$(dirname "$0")/lib/polling.sh"
-
-tmux new-session -d -s keep -x 80 -y 25
-tmux set -g default-terminal tmux-256color
+kWait=20  # seconds: generous, CI machines may be loaded
+source "$(dirname "$0")/lib/tmux_server.sh"
 
 # The program in the terminal, in $work/run; standard error to $work/NAME.err, the exit code
 # to $work/NAME.code once it has ended.

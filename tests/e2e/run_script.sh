@@ -10,22 +10,9 @@ if ! command -v tmux >/dev/null; then
   echo "skipped: tmux is not installed"
   exit 77
 fi
-readonly kWait=60  # seconds: run.sh may build first
-
-work=$(mktemp -d)
-socket="runeloom-run-$$-$RANDOM"
-tmux() { command tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tmux kill-server 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  tmux capture-pane -p -t run 2>/dev/null | sed 's/^/  | /' >&2 || true
-  exit 1
-}
-source "$(dirname "$0")/lib/polling.sh"
+kWait=60  # seconds: run.sh may build first
+source "$(dirname "$0")/lib/tmux_server.sh"
+pane=run
 
 before=$(find "$source_dir" -maxdepth 1 -name brelv.out | wc -l)
 tmux new-session -d -s run -x 80 -y 25 -c "$work" \

@@ -1,38 +1,7 @@
-# Shared by the end-to-end scripts in a terminal: one tmux server of their own, the program
+# Shared by the end-to-end scripts in a terminal: the tmux server of tmux_server.sh, the program
 # started in a pane of a given size and environment, and what the pane shows (text, colours,
-# the cursor, the bytes sent, the exit code). Source it after setting binary, here and pane-less
-# it defines fail and the cleanup on exit. A failure ends the script within seconds, and the
-# tmux server goes with it.
-readonly kWait=8  # seconds: ample on a loaded machine, short enough to fail quickly
-export LC_ALL=C.UTF-8
-
-work=$(mktemp -d)
-socket="runeloom-e2e-$$-$RANDOM"
-tmux() { command tmux -L "$socket" -f /dev/null "$@"; }
-cleanup() {
-  tmux kill-server 2>/dev/null || true
-  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
-  # A shell in a pane may still be writing as the server goes.
-  rm -rf "$work" 2>/dev/null || { sleep 0.2 && rm -rf "$work"; }
-}
-trap cleanup EXIT
-trap 'exit 143' TERM
-trap 'exit 130' INT
-
-fail() {
-  echo "FAIL: $*" >&2
-  if [ -n "${pane:-}" ]; then
-    echo "  the terminal shows:" >&2
-    tmux capture-pane -p -t "$pane" 2>/dev/null | sed 's/^/  | /' >&2 || true
-  fi
-  exit 1
-}
-
-source "$here/lib/polling.sh"
-
-# One server for the whole test; a placeholder session keeps it alive between the runs.
-tmux new-session -d -s keep -x 80 -y 25
-tmux set -g default-terminal tmux-256color
+# the cursor, the bytes sent, the exit code). Source it after setting binary and here.
+source "$here/lib/tmux_server.sh"
 
 # The program runs in a shell of its own inside a fresh directory; the shell prints a line
 # before it, then keeps the pane open once it has ended so that the restored terminal can be
