@@ -74,13 +74,14 @@ void Stop(pid_t pid) {
   waitpid(pid, nullptr, 0);
 }
 
-// A private X server: Xvfb writes the display number it picked to a pipe.
+// A private X server: Xvfb writes the display number it picked to a pipe. -noreset keeps it
+// from resetting, and turning connections away, each time its last client leaves.
 class Server {
  public:
   Server() {
     int fds[2];
     if (pipe(fds) != 0) Die("pipe failed");
-    pid_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x900x24",
+    pid_ = Spawn({"Xvfb", "-noreset", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x900x24",
                   "-nolisten", "tcp"},
                  nullptr);
     close(fds[1]);

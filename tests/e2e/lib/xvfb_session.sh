@@ -35,12 +35,15 @@ end_session() {
 
 # Makes the work directory and starts Xvfb on a display it picks itself (written to file
 # descriptor 3), 1600 x 900 so that the window's automatic scale is 2; exports DISPLAY.
+# -noreset: by default Xvfb resets when its last client leaves, and a client that connects
+# during the reset is turned away (ECONNRESET or EAGAIN). A desktop always has a client (the
+# window manager); a test that ends one program and starts the next has none in between.
 start_session() {
   work=$(mktemp -d)
   trap end_session EXIT
   trap 'exit 143' TERM
   trap 'exit 130' INT
-  Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  Xvfb -noreset -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
   local deadline=$((SECONDS + 30))
   until [ -s "$work/display" ]; do
