@@ -12,6 +12,9 @@
 #      the screen, Alt+Enter makes it full screen: the screen at scale 2 in the middle of
 #      1600 x 900, black around it, and back again.
 #   5. A display that cannot be reached: exit 2, and none of SDL's start-up noise on stderr.
+#   6. An X server that resets each time its last client leaves (Xvfb's default, and Xorg's)
+#      turns connections away for a moment while it does; with other clients coming and going
+#      all the time, the program still opens its window every time it starts.
 # Usage: window_manners.sh path/to/runeloom. Skipped (exit 77) without Xvfb or openbox.
 set -euo pipefail
 
@@ -178,3 +181,27 @@ fi
 grep -q "^runeloom: cannot open a window" "$work/unreachable.err" ||
   fail "an unreachable display says: $(cat "$work/unreachable.err")"
 echo "ok: an unreachable display: exit 2 with one line, no XDG_RUNTIME_DIR noise"
+
+# --- 6. a server that resets between clients ---------------------------------------------------
+Xvfb -displayfd 3 -screen 0 1600x900x24 -nolisten tcp 3>"$work/resetting" >/dev/null 2>&1 &
+resetting_pid=$!
+churn_pids=()
+trap 'kill "$openbox_pid" "$resetting_pid" "${churn_pids[@]}" 2>/dev/null; end_session' EXIT
+has_display_number() { [ -s "$work/resetting" ]; }
+wait_until "a second X server" has_display_number
+export DISPLAY=":$(head -n1 "$work/resetting")"
+# Three clients that each connect and leave at once, over and over: the server resets whenever
+# none is connected, and about one connection in twenty meets a reset.
+for _ in 1 2 3; do
+  (while :; do timeout 5 xdpyinfo >/dev/null 2>&1 || true; done) &
+  churn_pids+=($!)
+done
+for attempt in 1 2 3 4 5 6 7 8; do
+  start_program
+  # The program is a client now, so the server no longer resets: it ends as usual.
+  kill -TERM "$program_pid"
+  expect_exit 143
+  [ ! -s "$work/run/stderr" ] || fail "start $attempt on a resetting server: stderr"
+done
+kill "${churn_pids[@]}" 2>/dev/null || true
+echo "ok: on a server that resets between clients the window opens every time"
