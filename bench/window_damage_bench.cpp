@@ -81,8 +81,8 @@ class Server {
   Server() {
     int fds[2];
     if (pipe(fds) != 0) Die("pipe failed");
-    pid_ = Spawn({"Xvfb", "-noreset", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1600x900x24",
-                  "-nolisten", "tcp"},
+    pid_ = Spawn({"Xvfb", "-noreset", "-displayfd", std::to_string(fds[1]), "-screen", "0",
+                  "1600x900x24", "-nolisten", "tcp"},
                  nullptr);
     close(fds[1]);
     std::string number;
