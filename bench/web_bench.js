@@ -13,6 +13,7 @@ const { serve, launch, close } = require("../tests/web/browser");
 
 const kLoads = 7;
 const kIdleSeconds = 10;
+const kKeys = 200;
 const site = path.resolve(process.argv[2] || "build-web");
 
 function kilobytes(bytes) {
@@ -73,6 +74,38 @@ async function idleCpu(page) {
   return { percent: ((after - before) / elapsed) * 100, blinkFrames, elapsed };
 }
 
+// From a key event on the canvas to the program's next frame in the canvas, for arrow keys that
+// move the grid cursor (each key waits for brelv.out to be held, as every key does). Times taken
+// in the page, so the DevTools protocol's own delay is not counted.
+async function keyToFrame(page, count) {
+  await page.focus("#screen");
+  const times = await page.evaluate(async (count) => {
+    const canvas = document.getElementById("screen");
+    const bridge = Module.runeloom;
+    const present = bridge.present;
+    let presented = null;
+    bridge.present = function (...args) {
+      present.apply(this, args);
+      if (presented) presented(performance.now());
+    };
+    const results = [];
+    for (let i = 0; i < count; i++) {
+      const code = i % 2 ? "ArrowLeft" : "ArrowRight";
+      const shown = new Promise((resolve) => { presented = resolve; });
+      const start = performance.now();
+      canvas.dispatchEvent(new KeyboardEvent("keydown", { code, key: code, bubbles: true, cancelable: true }));
+      results.push((await shown) - start);
+      presented = null;
+      canvas.dispatchEvent(new KeyboardEvent("keyup", { code, key: code, bubbles: true }));
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    bridge.present = present;
+    return results;
+  }, count);
+  times.sort((a, b) => a - b);
+  return { median: times[Math.floor(times.length / 2)], p90: times[Math.floor(times.length * 0.9)] };
+}
+
 async function main() {
   console.log(`Page files in ${site}:`);
   printSizes();
@@ -96,6 +129,9 @@ async function main() {
     console.log(`Navigation to first complete frame: cold ${times[0].toFixed(0)} ms, ` +
       `median of ${later.length} later loads ${later[Math.floor(later.length / 2)].toFixed(0)} ms ` +
       `(goal < 300 ms)`);
+    const keys = await keyToFrame(last, kKeys);
+    console.log(`Key to frame (${kKeys} arrow keys): median ${keys.median.toFixed(2)} ms, ` +
+      `90th percentile ${keys.p90.toFixed(2)} ms`);
     const idle = await idleCpu(last);
     console.log(`Idle for ${idle.elapsed.toFixed(1)} s: main-thread CPU ${idle.percent.toFixed(2)}% ` +
       `of a core, ${idle.blinkFrames} frames drawn (blink) (goal < 1%)`);

@@ -43,13 +43,20 @@
   let chosenFont = null; // Uint8Array; empty: the standard font
   let chosenFontName = "";
   let started = false; // the program has started once: it can build fonts
-  let logStamp = ""; // size and time of brelv.out as last shown
-  let keysTaken = false; // since brelv.out was last looked at: only a key can lead to a save
-  let syncing = false;
-  let syncAgain = false;
+  let gateBusy = false; // runGate is taking or letting go of brelv.out
   let mouseHeld = false; // the main button went down on the screen and is not up yet
   let mouseCell = null; // the text cell of the last press or drag
   let wheelRest = 0; // touchpad scrolling not yet a step
+
+  const sharedLog = createSharedLog({
+    lockName: "runeloom " + kLogName,
+    sync: (populate) => new Promise((resolve) => FS.syncfs(populate, resolve)),
+    stamp: logStampNow,
+    shown: showLog,
+    failed: (message) => {
+      $("status").textContent = message;
+    },
+  });
 
   const state = {
     frames: 0,
@@ -59,8 +66,12 @@
     running: false,
     exitCode: null,
     logText: "",
-    syncs: 0, // completed writes to the browser's storage
-    syncPending: false,
+    get syncs() { // completed writes of a change to the browser's storage
+      return sharedLog.stores;
+    },
+    get syncPending() {
+      return sharedLog.storing;
+    },
     ready: false,
     storageReadyAt: null, // ms from navigation start to brelv.out read back from storage
     builds: 0, // files built from brelv.out and handed to the browser's download
@@ -113,7 +124,7 @@
     if (!kModifierCodes.has(event.code)) event.preventDefault();
     if (!state.running) return;
     keyEvents.push({ flags: flagsOf(event, down), code: event.code, key: event.key });
-    wakeProgram();
+    keysArrived();
   }
 
   // The text cell under a mouse event, kept on the screen while the button is held outside it.
@@ -132,7 +143,7 @@
         (cell.row << kMouseRowShift),
       code: "", key: "",
     });
-    wakeProgram();
+    keysArrived();
   }
 
   function wireMouse() {
@@ -195,36 +206,29 @@
     }
   }
 
-  // Writes the directory to IndexedDB; one write at a time, another after it when asked for.
-  // Never before the directory has been read back: the write would drop the stored records.
-  function persist() {
-    if (!state.ready) return;
-    state.syncPending = true;
-    if (syncing) {
-      syncAgain = true;
-      return;
-    }
-    syncing = true;
-    FS.syncfs(false, (error) => {
-      syncing = false;
-      if (error) $("status").textContent = "brelv.out could not be stored in the browser.";
-      if (syncAgain) {
-        syncAgain = false;
-        persist();
-        return;
+  // Keys reach the program only while this tab holds brelv.out (shared_log.js), since only a
+  // key can lead to a save: the lock is taken when keys wait, and let go, the change stored,
+  // when the program waits again with none left. The program is suspended while this runs.
+  async function runGate() {
+    if (gateBusy) return; // the running gate looks again after each step
+    gateBusy = true;
+    for (;;) {
+      const keysWait = state.ready && state.running && keyEvents.length > 0;
+      if (keysWait && !sharedLog.held) {
+        await sharedLog.hold();
+        wakeProgram();
+      } else if (!keysWait && sharedLog.held && wake) {
+        await sharedLog.letGo();
+      } else {
+        break;
       }
-      state.syncs++;
-      state.syncPending = false;
-    });
+    }
+    gateBusy = false;
   }
 
-  // A save shows as a change of the file's size or time; the program waits for a key after each.
-  function noticeSaves() {
-    const stamp = logStampNow();
-    if (stamp === logStamp) return;
-    logStamp = stamp;
-    showLog();
-    persist();
+  function keysArrived() {
+    if (sharedLog.held) wakeProgram();
+    else runGate();
   }
 
   function download(name, bytes, type) {
@@ -293,14 +297,15 @@
 
   function wireButtons() {
     $("download").addEventListener("click", () => download(kLogName, readLogBytes(), "text/plain"));
-    $("clear").addEventListener("click", () => {
+    $("clear").addEventListener("click", async () => {
       if (!state.ready || !confirm("Delete every record in brelv.out?")) return;
-      try {
-        FS.unlink(kLogName);
-      } catch (e) {
-        // already gone
-      }
-      noticeSaves();
+      await sharedLog.change(() => {
+        try {
+          FS.unlink(kLogName);
+        } catch (e) {
+          // already gone
+        }
+      });
       canvas.focus();
     });
     $("upload").addEventListener("change", async (event) => {
@@ -309,8 +314,8 @@
       if (!file || !state.ready) return;
       if (state.logText !== "" && !confirm("Replace the records in brelv.out with " + file.name + "?"))
         return;
-      FS.writeFile(kLogName, new Uint8Array(await file.arrayBuffer()));
-      noticeSaves();
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      await sharedLog.change(() => FS.writeFile(kLogName, bytes));
       canvas.focus();
     });
     $("font").addEventListener("change", async (event) => {
@@ -352,10 +357,13 @@
   // What the program calls.
   Module.runeloom = {
     takeKeyEvent(codePointer, codeSize, keyPointer, keySize) {
-      if (!state.ready) return -1; // keys wait until brelv.out is back from storage
+      if (!state.running) {
+        keyEvents.length = 0; // typed before the page knew the program had ended
+        return -1;
+      }
+      if (!sharedLog.held) return -1; // keys wait until brelv.out is read back and held
       const event = keyEvents.shift();
       if (!event) return -1;
-      keysTaken = true;
       stringToUTF8(event.code, codePointer, codeSize);
       stringToUTF8(event.key, keyPointer, keySize);
       return event.flags;
@@ -364,15 +372,13 @@
       return restart;
     },
     waitForInput(milliseconds) {
-      if (keysTaken) {
-        keysTaken = false;
-        noticeSaves();
-      }
-      if ((state.ready && keyEvents.length > 0) || restart) return Promise.resolve(0);
-      return new Promise((resolve) => {
+      if ((sharedLog.held && keyEvents.length > 0) || restart) return Promise.resolve(0);
+      const waiting = new Promise((resolve) => {
         wake = resolve;
         if (milliseconds >= 0) setTimeout(wakeProgram, milliseconds);
       });
+      runGate();
+      return waiting;
     },
     present(pointer, width, height) {
       const source = HEAPU32.subarray(pointer >> 2, (pointer >> 2) + width * height);
@@ -450,13 +456,10 @@
       FS.mkdir(kDataDirectory);
       FS.mount(IDBFS, {}, kDataDirectory);
       FS.chdir(kDataDirectory);
-      FS.syncfs(true, (error) => {
-        if (error) $("status").textContent = "The browser's storage cannot be read; records stay in this tab.";
-        logStamp = logStampNow();
-        showLog();
+      sharedLog.readBack().then(() => {
         state.ready = true;
         state.storageReadyAt = performance.now();
-        wakeProgram();
+        runGate();
       });
     },
   ];

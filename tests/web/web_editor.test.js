@@ -16,7 +16,9 @@
 //   7. A chosen raw font restarts the program with it (F3 loads its glyph); so does a records
 //      file, over the standard font, its malformed line named; a file that is no font is
 //      refused with a reason and the program keeps its font.
-//   8. Esc ends the program: the sign-off line shows and the start button appears; after
+//   8. Two tabs share brelv.out: saves in each, one right after the other, both land, in both
+//      tabs' views and after a reload. A tab in a browser without Web Locks still saves.
+//   9. Esc ends the program: the sign-off line shows and the start button appears; after
 //      "Start again", Ctrl+C ends it with exit code 255.
 // Usage: node web_editor.test.js SITE_FOLDER REFERENCE.rgba STANDARD_FONT.psf RUNELOOM_FONT
 //        [SCREENSHOT.png]
@@ -359,6 +361,62 @@ async function checkBuilds(page, log, changes, work) {
     `runeloom-font's ("${summary}")`);
 }
 
+// Saves "{*COMMENT}" with F2 and Enter in the page; resolves once it is typed.
+async function saveWithComment(page, comment) {
+  await page.focus("#screen");
+  await press(page, "F2");
+  await waitForScreen(page, "the comment prompt", promptShows);
+  await page.keyboard.type(comment);
+  await press(page, "Enter");
+}
+
+// The page holds glyph 1 with the given rows and brelv.out with the text before. A second tab
+// opens and each tab saves a record, the second one at once after the first: both records are
+// in brelv.out, seen by both tabs and after a reload.
+async function checkTwoTabs(page, browser, url, before, rows) {
+  const first = `{QXR 001, ${rows.join(", ")}}{*first tab}\r\n`;
+  const second = `{QXR 001, ${new Array(16).fill(0).join(", ")}}{*second tab}\r\n`;
+  const other = await browser.newPage();
+  try {
+    await other.setViewport({ width: 1160, height: 560 });
+    await other.goto(url);
+    await waitUntilRunning(other);
+    const seen = await other.evaluate(() => window.runeloom.logText);
+    if (seen !== before) fail(`a second tab sees brelv.out as ${JSON.stringify(seen)}`);
+    await saveWithComment(page, "first tab");
+    await saveWithComment(other, "second tab");
+    const both = before + first + second;
+    const settled = (text) => window.runeloom.logText === text && !window.runeloom.syncPending;
+    await waitFor(other, "both records in the second tab's view", settled, both);
+    await waitFor(page, "both records in the first tab's view", settled, both);
+    await other.reload();
+    await waitUntilRunning(other);
+    const kept = await other.evaluate(() => window.runeloom.logText);
+    if (kept !== both) fail(`after a reload brelv.out holds ${JSON.stringify(kept)}`);
+    console.log("ok: two tabs share brelv.out: a save in each lands, seen by both and after a reload");
+  } finally {
+    await other.close();
+  }
+  // Where the browser offers no Web Locks (plain HTTP from another host), saves still work.
+  const unlocked = await browser.newPage();
+  try {
+    await unlocked.evaluateOnNewDocument(() => {
+      delete Navigator.prototype.locks;
+    });
+    await unlocked.goto(url);
+    await waitUntilRunning(unlocked);
+    if (await unlocked.evaluate(() => "locks" in navigator)) fail("Web Locks could not be taken away");
+    await saveWithComment(unlocked, "no locks");
+    const third = `{QXR 001, ${new Array(16).fill(0).join(", ")}}{*no locks}\r\n`;
+    await waitFor(unlocked, "the record saved without Web Locks",
+      (text) => window.runeloom.logText === text && !window.runeloom.syncPending,
+      before + first + second + third);
+    console.log("ok: without Web Locks a save still lands");
+  } finally {
+    await unlocked.close();
+  }
+}
+
 async function main() {
   const { server, url } = await serve(path.resolve(siteFolder));
   const chromium = await launch();
@@ -514,7 +572,9 @@ async function main() {
     console.log(`ok: a chosen font or records file restarts the program with it; one that is no font is refused ` +
       `("${refusal}"); the standard font comes back`);
 
-    // 8. Esc: the sign-off and the start button; Ctrl+C after a new start.
+    await checkTwoTabs(page, chromium.browser, url, continued, [...font.subarray(16, 32)]);
+
+    // 9. Esc: the sign-off and the start button; Ctrl+C after a new start.
     await press(page, "Escape");
     await waitFor(page, "the program's end", () => window.runeloom.exitCode === 0);
     const ended = await frame(page);
