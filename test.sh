@@ -30,8 +30,6 @@ run_ctest --test-dir build
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUNELOOM_SANITIZE=ON \
   -DRUNELOOM_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize
-ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp \
-  UBSAN_OPTIONS=print_stacktrace=1 \
-  run_ctest --test-dir build-sanitize -LE "e2e|install"
+run_ctest --test-dir build-sanitize -LE "e2e|install"
 
 scripts/run-fuzzers.sh "${RUNELOOM_FUZZ_SECONDS:-20}"
