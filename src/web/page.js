@@ -1,8 +1,8 @@
 // The page around the program (prepended to the compiled program's script): the canvas and its
-// scale, the key and mouse events, brelv.out in the browser's storage with its view and buttons, the font
-// chooser, the buttons that build fonts from brelv.out, and the start button after the
-// program's end. The C++ side (web_host.cpp,
-// web_main.cpp) calls in through Module.runeloom.
+// scale, the key and mouse events, brelv.out in the browser's storage (shared with the page's
+// other tabs through shared_log.js) with its view and buttons, the font chooser, the buttons
+// that build fonts from brelv.out, and the start button after the program's end. The C++ side
+// (web_host.cpp, web_main.cpp) calls in through Module.runeloom.
 "use strict";
 
 (function () {
@@ -208,7 +208,8 @@
 
   // Keys reach the program only while this tab holds brelv.out (shared_log.js), since only a
   // key can lead to a save: the lock is taken when keys wait, and let go, the change stored,
-  // when the program waits again with none left. The program is suspended while this runs.
+  // when the program waits again with none left. The program may run between the steps (for a
+  // blink), but takes no key then.
   async function runGate() {
     if (gateBusy) return; // the running gate looks again after each step
     gateBusy = true;
