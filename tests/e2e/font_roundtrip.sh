@@ -11,10 +11,6 @@ set -euo pipefail
 
 binary=$(realpath "$1")
 builder=$(dirname "$binary")/runeloom-font
-if ! command -v tmux >/dev/null; then
-  echo "skipped: tmux is not installed"
-  exit 77
-fi
 [ -x "$builder" ] || { echo "FAIL: no runeloom-font beside $binary" >&2 && exit 1; }
 
 kWait=20  # seconds: generous, CI machines may be loaded

@@ -6,10 +6,6 @@
 set -euo pipefail
 source_dir=$(realpath "$1")
 build_dir=$(realpath "$2")
-if ! command -v tmux >/dev/null; then
-  echo "skipped: tmux is not installed"
-  exit 77
-fi
 kWait=60  # seconds: run.sh may build first
 source "$(dirname "$0")/lib/tmux_server.sh"
 pane=run

@@ -26,10 +26,6 @@ set -euo pipefail
 
 binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v tmux >/dev/null; then
-  echo "skipped: tmux is not installed"
-  exit 77
-fi
 
 source "$here/lib/terminal_session.sh"
 

@@ -20,10 +20,6 @@ set -euo pipefail
 
 binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
-if ! command -v tmux >/dev/null; then
-  echo "skipped: tmux is not installed"
-  exit 77
-fi
 if ! infocmp xterm-direct >/dev/null 2>&1 || ! infocmp xterm-16color >/dev/null 2>&1; then
   echo "skipped: the terminal descriptions xterm-direct and xterm-16color (ncurses-term) are missing"
   exit 77

@@ -361,6 +361,14 @@ async function checkBuilds(page, log, changes, work) {
     `runeloom-font's ("${summary}")`);
 }
 
+// Chooses the file with the font chooser and waits for the program's new start, the font's
+// status beginning with the given text.
+async function chooseFont(page, file, what, status) {
+  await (await page.$("#font")).uploadFile(file);
+  await waitFor(page, what, (status) => window.runeloom.running && window.runeloom.runFrames > 0 &&
+    document.getElementById("font-status").textContent.startsWith(status), status);
+}
+
 // Saves "{*COMMENT}" with F2 and Enter in the page; resolves once it is typed.
 async function saveWithComment(page, comment) {
   await page.focus("#screen");
@@ -526,10 +534,7 @@ async function main() {
     for (let line = 0; line < 16; line++) fontBytes[16 + line] = line + 1;
     const fontFile = path.join(downloads, "ones.raw");
     fs.writeFileSync(fontFile, fontBytes);
-    await (await page.$("#font")).uploadFile(fontFile);
-    await waitFor(page, "the program's new start with the font",
-      () => window.runeloom.running && window.runeloom.runFrames > 0 &&
-        document.getElementById("font-status").textContent.startsWith("In use: ones.raw"));
+    await chooseFont(page, fontFile, "the program's new start with the font", "In use: ones.raw");
     await page.focus("#screen");
     await press(page, "F3");
     const fontRows = Array.from({ length: 16 }, (_, line) => line + 1);
@@ -538,10 +543,7 @@ async function main() {
     const recordRows = [...fontRows].reverse();
     const recordsFile = path.join(downloads, "glyphs.out");
     fs.writeFileSync(recordsFile, `{QXR 001, ${recordRows.join(", ")}}{*down}\r\n{QXR 002, 1}\r\n`);
-    await (await page.$("#font")).uploadFile(recordsFile);
-    await waitFor(page, "the program's new start with the records",
-      () => window.runeloom.running && window.runeloom.runFrames > 0 &&
-        document.getElementById("font-status").textContent.startsWith("In use: glyphs.out"));
+    await chooseFont(page, recordsFile, "the program's new start with the records", "In use: glyphs.out");
     const recordsStatus = await page.$eval("#font-status", (element) => element.textContent);
     if (!recordsStatus.includes("glyphs.out:2:")) fail(`the malformed record is not named: "${recordsStatus}"`);
     await page.focus("#screen");
@@ -553,10 +555,7 @@ async function main() {
       (p) => previewShows(p, [...font.subarray(32, 48)]));
     const notAFont = path.join(downloads, "short.raw");
     fs.writeFileSync(notAFont, "abc");
-    await (await page.$("#font")).uploadFile(notAFont);
-    await waitFor(page, "the refusal of a file that is no font",
-      () => window.runeloom.running && window.runeloom.runFrames > 0 &&
-        document.getElementById("font-status").textContent.includes("short.raw"));
+    await chooseFont(page, notAFont, "the refusal of a file that is no font", "short.raw");
     await page.focus("#screen");
     await press(page, "F3");
     await waitForScreen(page, "glyph 1 of the kept font", (p) => previewShows(p, recordRows));

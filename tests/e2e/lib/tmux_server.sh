@@ -3,6 +3,12 @@
 # named by $pane) and the cleanup on exit. A failure ends the script within seconds, and the
 # tmux server and the work directory go with it.
 # kWait: seconds a wait may take (polling.sh); a script may set its own before sourcing this.
+# Without tmux the script is skipped (exit 77).
+
+if ! command -v tmux >/dev/null; then
+  echo "skipped: tmux is not installed"
+  exit 77
+fi
 kWait=${kWait:-8}  # ample on a loaded machine, short enough to fail quickly
 export LC_ALL=C.UTF-8
 
