@@ -1,10 +1,8 @@
-// Font loading on arbitrary bytes: every input gives either a font or an error that names the
-// file, never both and never a crash. A font is accepted only when the bytes are a PSF1 font
-// with 16-row glyphs, a PSF2 font of at least 256 8 x 16 glyphs, or a raw 4096-byte dump, and
-// it holds the first 256 glyphs found there. The same bytes read from a file give the same.
-#include <fcntl.h>
-#include <unistd.h>
-
+// PSF and raw font parsing on arbitrary bytes: every input gives either a font or an error that
+// names the file, never both and never a crash. A font is accepted only when the bytes are a
+// PSF1 font with 16-row glyphs, a PSF2 font of at least 256 8 x 16 glyphs, or a raw 4096-byte
+// dump, and it holds the first 256 glyphs found there, the rest as extra glyphs. (Reading files
+// and the other formats: fontfile_fuzz.)
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -73,6 +71,19 @@ void CheckResult(std::span<const std::uint8_t> bytes, const pc::FontLoadResult& 
     if (!std::equal(result.font->rows.begin(), result.font->rows.end(), bytes.begin() + *offset)) {
       fuzz::Fail("the font's glyphs are not the file's first 256");
     }
+    const std::size_t afterFont = *offset + kRawSize;
+    for (const pc::Glyph& glyph : result.extra.glyphs) {
+      if (afterFont + kGlyphBytes > bytes.size() ||
+          !std::equal(glyph.begin(), glyph.end(),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(afterFont))) {
+        fuzz::Fail("an extra glyph is not the file's");
+      }
+      break;  // the first is enough to show the offset
+    }
+    if (result.extra.unicode.size() != result.extra.glyphs.size()) {
+      fuzz::Fail("%zu extra glyphs, %zu table entries", result.extra.glyphs.size(),
+                 result.extra.unicode.size());
+    }
     return;
   }
   const std::string prefix = name + ": ";
@@ -81,47 +92,11 @@ void CheckResult(std::span<const std::uint8_t> bytes, const pc::FontLoadResult& 
   }
 }
 
-std::string fontPath;
-
-void RemoveFontFile() { unlink(fontPath.c_str()); }
-
-void MakeFontPath() {
-  std::string pattern = (access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp");
-  pattern += "/runeloom-font-fuzz-XXXXXX";
-  const int fd = mkstemp(pattern.data());
-  if (fd < 0) fuzz::Fail("cannot make a temporary file");
-  close(fd);
-  fontPath = pattern;
-  std::atexit(RemoveFontFile);
-}
-
-void WriteFontFile(std::span<const std::uint8_t> bytes) {
-  const int fd = open(fontPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) fuzz::Fail("cannot write the temporary font file");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) fuzz::Fail("cannot write the temporary font file");
-    done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-}
-
 }  // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  MakeFontPath();
-  return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
   const pc::FontLoadResult parsed = pc::ParseFont(bytes, kName);
   CheckResult(bytes, parsed, kName);
-
-  WriteFontFile(bytes);
-  const pc::FontLoadResult loaded = pc::LoadFontFile(fontPath);
-  CheckResult(bytes, loaded, fontPath);
-  if (loaded.font != parsed.font) fuzz::Fail("the file gives another font than its bytes");
   return 0;
 }

@@ -37,14 +37,18 @@ int Print(const std::string& text) {
 }
 
 int Run(const CommandLine& commandLine) {
-  // Each --font file over the font so far; malformed records are named here, before the
-  // screen opens, and skipped.
+  // Each --font file over the font so far; malformed records, codes a font lacks and glyphs
+  // past the adapter's 256 are named here, before the screen opens.
   fontbuild::BuiltFont font = fontbuild::StandardBuiltFont();
   for (const std::string& path : commandLine.fontPaths) {
     const fontbuild::LayerResult layer = fontbuild::ApplyFontFile(
         path, font,
         [](const std::string& problem) { std::cerr << "runeloom: " << problem << "\n"; });
     if (!layer.ok) return Fail(layer.error);
+    if (layer.glyphs > pc::kFontGlyphCount) {
+      std::cerr << "runeloom: " << path << ": " << layer.glyphs
+                << " glyphs; the adapter takes the first " << pc::kFontGlyphCount << "\n";
+    }
   }
   const pc::FontBitmap* standardFont = commandLine.fontPaths.empty() ? nullptr : &font.bitmap;
   pc::ResetMachine({.standardFont = standardFont});

@@ -6,23 +6,22 @@
 #include <cstring>
 #include <memory>
 
-#include "pc/cp437.h"
+#include "fontfile/cp437_table.h"
+#include "fontfile/font_read.h"
 
 namespace fontbuild {
 namespace {
-
-constexpr std::size_t kMagicBytes = 4;  // enough for either PSF mark
 
 struct FileCloser {
   void operator()(std::FILE* file) const { std::fclose(file); }
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool LooksLikePsf(std::FILE* file) {
-  std::uint8_t start[kMagicBytes] = {};
+bool LooksLikeFont(std::FILE* file) {
+  std::uint8_t start[fontfile::kSniffSize] = {};
   const std::size_t got = std::fread(start, 1, sizeof start, file);
   std::rewind(file);
-  return pc::StartsLikePsf(std::span<const std::uint8_t>(start, got));
+  return fontfile::LooksLikeFont(std::span<const std::uint8_t>(start, got));
 }
 
 LayerResult Failed(std::string error) {
@@ -32,48 +31,44 @@ LayerResult Failed(std::string error) {
 }
 
 // A whole font file replaces the font so far.
-LayerResult LoadWholeFont(const std::string& path, BuiltFont& font, const std::string& more) {
-  pc::FontLoadResult loaded = pc::LoadFontFile(path);
+LayerResult LoadWholeFont(const std::string& path, BuiltFont& font, const std::string& more,
+                          const Warning& warn) {
+  fontfile::ReadResult loaded = fontfile::LoadFont(path);
   if (!loaded.font) return Failed(loaded.error + more);
-  font.bitmap = *loaded.font;
-  font.unicode = loaded.unicode ? *loaded.unicode : Cp437Table();
+  font.bitmap = loaded.font->bitmap;
+  font.unicode = std::move(loaded.font->unicode);
+  font.extra = std::move(loaded.font->extra);
   font.changed.reset();
+  if (loaded.font->missing > 0) {
+    warn(path + ": the font lacks " + std::to_string(loaded.font->missing) +
+         " of the 256 codes; they keep the standard font's glyphs");
+  }
   LayerResult result;
   result.ok = true;
+  result.glyphs = pc::kFontGlyphCount + font.extra.glyphs.size();
   return result;
 }
 
 }  // namespace
 
-const pc::FontUnicodeTable& Cp437Table() {
-  static const pc::FontUnicodeTable table = [] {
-    pc::FontUnicodeTable built;
-    for (const pc::Cp437Glyph& glyph : pc::kCp437) {
-      if (pc::UnicodeToCp437(glyph.unicode) == glyph.code) {
-        built[glyph.code].push_back(std::u32string(1, glyph.unicode));
-      }
-    }
-    return built;
-  }();
-  return table;
-}
+const pc::FontUnicodeTable& Cp437Table() { return fontfile::Cp437Table(); }
 
-BuiltFont StandardBuiltFont() { return {pc::StandardFont(), Cp437Table(), {}}; }
+BuiltFont StandardBuiltFont() { return {pc::StandardFont(), Cp437Table(), {}, {}}; }
 
 std::string RecordProblem(const std::string& file, std::size_t line, const std::string& what) {
   return file + ":" + std::to_string(line) + ": " + what;
 }
 
 LayerResult ApplyFontFile(const std::string& path, BuiltFont& font, const Warning& warn) {
-  // Anything but a regular file goes to the font loader, which refuses it with its reason
+  // Anything but a regular file goes to the font reader, which refuses it with its reason
   // (and does not hang on a named pipe).
   struct stat info {};
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-    return LoadWholeFont(path, font, "");
+    return LoadWholeFont(path, font, "", warn);
   }
   const File file(std::fopen(path.c_str(), "rb"));
   if (!file) return Failed(path + ": " + std::strerror(errno));
-  if (LooksLikePsf(file.get())) return LoadWholeFont(path, font, "");
+  if (LooksLikeFont(file.get())) return LoadWholeFont(path, font, "", warn);
 
   BuiltFont over = font;
   LayerResult result;
@@ -83,7 +78,7 @@ LayerResult ApplyFontFile(const std::string& path, BuiltFont& font, const Warnin
   if (error != 0) return Failed(path + ": " + std::strerror(error));
   // No line that even starts like a record: a raw font, or nothing usable.
   if (result.counts.tagged == 0) {
-    return LoadWholeFont(path, font, ", and it holds no \"{QXR\" records");
+    return LoadWholeFont(path, font, ", and it holds no \"{QXR\" records", warn);
   }
   font = over;
   result.ok = true;

@@ -9,8 +9,8 @@
 
 namespace fontbuild {
 
-// Code page 437 as a Unicode table: each code maps to its character, except where that
-// character belongs to another code (00h draws U+0020 too, which is 20h's).
+// Code page 437 as a Unicode table (fontfile::Cp437Table(): fonts are read and written through
+// the same one).
 const pc::FontUnicodeTable& Cp437Table();
 
 // The standard font with the code page 437 table, nothing changed.
@@ -20,15 +20,18 @@ struct LayerResult {
   bool ok = false;
   std::string error;  // when not ok: names the file and says what is wrong
   RecordCounts counts;
-  bool records = false;  // the file was a records file
+  bool records = false;    // the file was a records file
+  std::size_t glyphs = 0;  // a font file's glyphs, the ones past the 256 codes too
 };
 
-// Called with a one-line problem, "FILE:LINE: what is wrong".
+// Called with a one-line problem, "FILE:LINE: what is wrong", or a notice about a font file,
+// "FILE: what was done".
 using Warning = std::function<void(const std::string& message)>;
 
-// Applies the file at path over font: a PSF1, PSF2 or raw font replaces it (with the file's
-// Unicode table, else the code page 437 one); a records file applies its records, malformed
-// ones passed to warn and skipped. A file that is neither leaves font as it was.
+// Applies the file at path over font: a font file (any format fontfile reads) replaces it, with
+// its Unicode table, else the code page 437 one, and warn hears how many codes it lacks; a
+// records file applies its records, malformed ones passed to warn and skipped. A file that is
+// neither leaves font as it was.
 LayerResult ApplyFontFile(const std::string& path, BuiltFont& font, const Warning& warn);
 
 // "path:line: what", the one shape of a report on a malformed record.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fontbuild/font_writers.h"
+#include "fontfile/font_read.h"
 
 namespace fontbuild {
 namespace {
@@ -71,11 +72,11 @@ TEST_F(FontLayersTest, RefusesWhatIsNeitherFontNorRecordsAndKeepsTheFont) {
   };
   const Case kCases[] = {
       {"text", File("notes.txt", "no records here\n"),
-       ": not a PSF1 or PSF2 font and not a raw 4096-byte font (16 bytes), and it holds no "
-       "\"{QXR\" records"},
+       ": not a font runeloom reads (" + fontfile::FormatsRead() +
+           ", or raw 4096 bytes; 16 bytes), and it holds no \"{QXR\" records"},
       {"empty", File("empty.out", ""),
-       ": not a PSF1 or PSF2 font and not a raw 4096-byte font (0 bytes), and it holds no "
-       "\"{QXR\" records"},
+       ": not a font runeloom reads (" + fontfile::FormatsRead() +
+           ", or raw 4096 bytes; 0 bytes), and it holds no \"{QXR\" records"},
       {"missing", (dir_ / "missing.out").string(), ": No such file or directory"},
       {"folder", dir_.string(), ": Is a directory"},
       {"damaged PSF", File("cut.psf", std::string("\x36\x04\x00\x10", 4) + "abc"),

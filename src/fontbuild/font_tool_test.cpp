@@ -384,7 +384,8 @@ TEST_F(FontToolTest, CommandLineExitCodesAndMessages) {
       {"missing records", "-o out.psf nothing.out", 2,
        "runeloom-font: nothing.out: No such file or directory", false},
       {"base not a font", "--base bad.txt -o out.psf brelv.out", 2,
-       "bad.txt: not a PSF1 or PSF2 font and not a raw 4096-byte font (10 bytes), and it holds "
+       "bad.txt: not a font runeloom reads (PSF1, PSF2, BDF, PCF, OpenType bitmap (.otb), GNU "
+       "Unifont .hex, each plain or gzip-compressed, or raw 4096 bytes; 10 bytes), and it holds "
        "no \"{QXR\" records",
        false},
       {"output directory missing", "-o no/such/out.psf brelv.out", 2,

@@ -13,7 +13,8 @@ constexpr std::uint32_t kPsf2HasTable = 0x01;
 constexpr char kPsf2Sequence = '\xFE', kPsf2EndOfGlyph = '\xFF';
 
 constexpr char kPsf1Magic[] = {'\x36', '\x04'};
-constexpr std::uint8_t kPsf1HasTable = 0x02, kPsf1HasSequences = 0x04;
+constexpr std::uint8_t kPsf1Mode512 = 0x01, kPsf1HasTable = 0x02, kPsf1HasSequences = 0x04;
+constexpr std::size_t kPsf1MostGlyphs = 512;
 constexpr char32_t kPsf1Sequence = 0xFFFE, kPsf1EndOfGlyph = 0xFFFF;
 constexpr char32_t kPsf1Largest = 0xFFFD;  // larger characters do not fit its 16-bit units
 
@@ -39,17 +40,36 @@ void PutGlyphs(std::string& out, const pc::FontBitmap& bitmap) {
   out.append(reinterpret_cast<const char*>(bitmap.rows.data()), bitmap.rows.size());
 }
 
+// The 256 codes' glyphs, then a base font's glyphs past them.
+void PutAllGlyphs(std::string& out, const BuiltFont& font) {
+  PutGlyphs(out, font.bitmap);
+  for (const pc::Glyph& glyph : font.extra.glyphs) {
+    out.append(reinterpret_cast<const char*>(glyph.data()), glyph.size());
+  }
+}
+
+// Every glyph's Unicode entry, the 256 codes' and then the extra glyphs'.
+template <typename PutEntry>
+void PutAllEntries(const BuiltFont& font, PutEntry put) {
+  for (const pc::UnicodeEntry& texts : font.unicode) put(texts);
+  for (const pc::UnicodeEntry& texts : font.extra.unicode) put(texts);
+}
+
+std::size_t GlyphCount(const BuiltFont& font) {
+  return pc::kFontGlyphCount + font.extra.glyphs.size();
+}
+
 bool IsValidCharacter(char32_t c) { return c <= kLargestUnicode && (c < 0xD800 || c > 0xDFFF); }
 
 std::string Psf2(const BuiltFont& font) {
   std::string out(kPsf2Magic, sizeof kPsf2Magic);
   for (const std::uint32_t field :
-       {0u, kPsf2HeaderSize, kPsf2HasTable, std::uint32_t{pc::kFontGlyphCount},
+       {0u, kPsf2HeaderSize, kPsf2HasTable, static_cast<std::uint32_t>(GlyphCount(font)),
         std::uint32_t{pc::kGlyphHeight}, std::uint32_t{pc::kGlyphHeight}, 8u}) {
     PutLe(out, field, 4);
   }
-  PutGlyphs(out, font.bitmap);
-  for (const std::vector<std::u32string>& texts : font.unicode) {
+  PutAllGlyphs(out, font);
+  PutAllEntries(font, [&](const pc::UnicodeEntry& texts) {
     // Single characters first, then sequences, each after its mark.
     for (const std::u32string& text : texts) {
       if (text.size() == 1 && IsValidCharacter(text[0])) PutUtf8(out, text[0]);
@@ -60,7 +80,7 @@ std::string Psf2(const BuiltFont& font) {
       for (const char32_t c : text) PutUtf8(out, c);
     }
     out.push_back(kPsf2EndOfGlyph);
-  }
+  });
   return out;
 }
 
@@ -70,16 +90,24 @@ bool FitsPsf1(const std::u32string& text) {
   });
 }
 
+// PSF1 holds 256 or 512 glyphs: a base font's extra glyphs past 512 are left out, and a font
+// with fewer extra glyphs is padded with blank ones.
 std::string Psf1(const BuiltFont& font) {
-  bool sequences = false;
-  for (const auto& texts : font.unicode) {
-    for (const std::u32string& text : texts) sequences |= text.size() > 1 && FitsPsf1(text);
+  BuiltFont fitted = font;
+  if (!fitted.extra.glyphs.empty()) {
+    fitted.extra.glyphs.resize(kPsf1MostGlyphs - pc::kFontGlyphCount);
+    fitted.extra.unicode.resize(fitted.extra.glyphs.size());
   }
+  bool sequences = false;
+  PutAllEntries(fitted, [&](const pc::UnicodeEntry& texts) {
+    for (const std::u32string& text : texts) sequences |= text.size() > 1 && FitsPsf1(text);
+  });
   std::string out(kPsf1Magic, sizeof kPsf1Magic);
-  out.push_back(static_cast<char>(kPsf1HasTable | (sequences ? kPsf1HasSequences : 0)));
+  out.push_back(static_cast<char>(kPsf1HasTable | (sequences ? kPsf1HasSequences : 0) |
+                                  (fitted.extra.glyphs.empty() ? 0 : kPsf1Mode512)));
   out.push_back(static_cast<char>(pc::kGlyphHeight));
-  PutGlyphs(out, font.bitmap);
-  for (const std::vector<std::u32string>& texts : font.unicode) {
+  PutAllGlyphs(out, fitted);
+  PutAllEntries(fitted, [&](const pc::UnicodeEntry& texts) {
     for (const std::u32string& text : texts) {
       if (text.size() == 1 && FitsPsf1(text)) PutLe(out, text[0], 2);
     }
@@ -89,7 +117,7 @@ std::string Psf1(const BuiltFont& font) {
       for (const char32_t c : text) PutLe(out, c, 2);
     }
     PutLe(out, kPsf1EndOfGlyph, 2);
-  }
+  });
   return out;
 }
 

@@ -40,12 +40,14 @@ struct ParsedLine {
 // Classifies one line, its line end already removed.
 ParsedLine ParseRecordLine(std::string_view line);
 
-// The font being built: glyphs, the Unicode table that goes with them, and which codes
-// records changed.
+// The font being built: the 256 codes' glyphs, the Unicode table that goes with them, which
+// codes records changed, and a base console font's glyphs past the 256 codes with their
+// entries (records never touch those; the PSF formats write them after the 256).
 struct BuiltFont {
   pc::FontBitmap bitmap;
   pc::FontUnicodeTable unicode;
   std::bitset<pc::kFontGlyphCount> changed;
+  pc::ExtraGlyphs extra;
 };
 
 struct RecordCounts {

@@ -1,14 +1,8 @@
 #include "pc/font_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace pc {
@@ -28,8 +22,6 @@ constexpr std::uint32_t kPsf2HasTable = 0x01;
 constexpr std::uint8_t kPsf2Sequence = 0xFE;
 constexpr std::uint8_t kPsf2EndOfGlyph = 0xFF;
 
-constexpr const char* kNeeded = "; an 8 x 16 font is needed";
-
 bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> magic) {
   return bytes.size() >= magic.size() && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
@@ -40,15 +32,24 @@ std::uint32_t ReadLe32(std::span<const std::uint8_t> bytes, std::size_t offset) 
 }
 
 FontLoadResult Fail(const std::string& name, const std::string& what) {
-  return {std::nullopt, name + ": " + what, std::nullopt};
+  return {std::nullopt, name + ": " + what, std::nullopt, {}};
 }
 
-// Copies the first 256 glyphs of 16 bytes each, starting at offset; the caller has checked that
-// they are there.
-FontLoadResult Glyphs(std::span<const std::uint8_t> bytes, std::size_t offset) {
+// Copies count glyphs of 16 bytes each, starting at offset: the first 256 are the font, the rest
+// extra, with no Unicode entries yet. The caller has checked that they are there.
+FontLoadResult Glyphs(std::span<const std::uint8_t> bytes, std::size_t offset, std::size_t count) {
   FontBitmap font;
-  std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(offset), kRawFontSize, font.rows.begin());
-  return {font, {}, std::nullopt};
+  const std::uint8_t* at = bytes.data() + offset;
+  std::copy_n(at, kRawFontSize, font.rows.begin());
+  at += kRawFontSize;
+  ExtraGlyphs extra;
+  extra.glyphs.resize(count - kFontGlyphCount);
+  extra.unicode.resize(extra.glyphs.size());
+  for (Glyph& glyph : extra.glyphs) {
+    std::copy_n(at, kGlyphHeight, glyph.begin());
+    at += kGlyphHeight;
+  }
+  return {font, {}, std::nullopt, std::move(extra)};
 }
 
 // Reads one UTF-8 character at bytes[at], moving at past it; nothing for a malformed one.
@@ -97,32 +98,40 @@ std::optional<std::vector<std::u32string>> ReadEntry(Next next, char32_t sequenc
   }
 }
 
-// The entries of the first 256 glyphs; readUnit reads the table's next unit.
+// The entries of every glyph into result, the first 256 as its table and the rest beside the
+// extra glyphs; readUnit reads the table's next unit. A table that ends early or is damaged is
+// left out whole.
 template <typename ReadUnit>
-std::optional<FontUnicodeTable> ReadTable(ReadUnit readUnit, char32_t sequenceMark,
-                                          char32_t endMark) {
+void ReadTable(ReadUnit readUnit, char32_t sequenceMark, char32_t endMark, FontLoadResult& result) {
   FontUnicodeTable table;
-  for (std::vector<std::u32string>& entry : table) {
-    std::optional<std::vector<std::u32string>> texts = ReadEntry(readUnit, sequenceMark, endMark);
-    if (!texts) return std::nullopt;
+  std::vector<UnicodeEntry> extra(result.extra.glyphs.size());
+  for (UnicodeEntry& entry : table) {
+    std::optional<UnicodeEntry> texts = ReadEntry(readUnit, sequenceMark, endMark);
+    if (!texts) return;
     entry = std::move(*texts);
   }
-  return table;
+  for (UnicodeEntry& entry : extra) {
+    std::optional<UnicodeEntry> texts = ReadEntry(readUnit, sequenceMark, endMark);
+    if (!texts) return;
+    entry = std::move(*texts);
+  }
+  result.unicode = std::move(table);
+  result.extra.unicode = std::move(extra);
 }
 
-std::optional<FontUnicodeTable> Psf1Table(std::span<const std::uint8_t> bytes, std::size_t at) {
+void ReadPsf1Table(std::span<const std::uint8_t> bytes, std::size_t at, FontLoadResult& result) {
   auto next = [&]() -> std::optional<char32_t> {
     if (at + 2 > bytes.size()) return std::nullopt;
     const char32_t unit = bytes[at] | bytes[at + 1] << 8;
     at += 2;
     return unit;
   };
-  return ReadTable(next, kPsf1Sequence, kPsf1EndOfGlyph);
+  ReadTable(next, kPsf1Sequence, kPsf1EndOfGlyph, result);
 }
 
 // The end and sequence marks are bytes that never start a UTF-8 character, so they are told
 // apart before decoding.
-std::optional<FontUnicodeTable> Psf2Table(std::span<const std::uint8_t> bytes, std::size_t at) {
+void ReadPsf2Table(std::span<const std::uint8_t> bytes, std::size_t at, FontLoadResult& result) {
   constexpr char32_t kSequence = 0x110000, kEnd = 0x110001;  // beyond Unicode
   auto next = [&]() -> std::optional<char32_t> {
     if (at >= bytes.size()) return std::nullopt;
@@ -131,7 +140,7 @@ std::optional<FontUnicodeTable> Psf2Table(std::span<const std::uint8_t> bytes, s
     }
     return ReadUtf8(bytes, at);
   };
-  return ReadTable(next, kSequence, kEnd);
+  ReadTable(next, kSequence, kEnd, result);
 }
 
 std::string Truncated(const char* format, std::uint64_t glyphs, std::uint64_t needed,
@@ -146,15 +155,13 @@ FontLoadResult ParsePsf1(std::span<const std::uint8_t> bytes, const std::string&
   }
   const std::uint8_t mode = bytes[2];
   const std::uint8_t height = bytes[3];
-  if (height != kGlyphHeight) {
-    return Fail(name, "PSF1 glyphs are " + std::to_string(height) + " rows high" + kNeeded);
-  }
+  if (height != kGlyphHeight) return Fail(name, "PSF1 font of " + WrongGlyphSize(8, height));
   const std::uint64_t glyphs = (mode & kPsf1Mode512) != 0 ? 512 : 256;
   const std::uint64_t needed = kPsf1HeaderSize + glyphs * kGlyphHeight;
   if (bytes.size() < needed) return Fail(name, Truncated("PSF1", glyphs, needed, bytes.size()));
-  FontLoadResult result = Glyphs(bytes, kPsf1HeaderSize);
+  FontLoadResult result = Glyphs(bytes, kPsf1HeaderSize, glyphs);
   if ((mode & (kPsf1ModeHasTable | kPsf1ModeHasSequences)) != 0) {
-    result.unicode = Psf1Table(bytes, needed);
+    ReadPsf1Table(bytes, needed, result);
   }
   return result;
 }
@@ -178,11 +185,8 @@ FontLoadResult ParsePsf2(std::span<const std::uint8_t> bytes, const std::string&
                           " points past the end of the file (" + std::to_string(bytes.size()) +
                           " bytes)");
   }
-  if (width != 8) {
-    return Fail(name, "PSF2 glyphs are " + std::to_string(width) + " pixels wide" + kNeeded);
-  }
-  if (height != kGlyphHeight) {
-    return Fail(name, "PSF2 glyphs are " + std::to_string(height) + " pixels high" + kNeeded);
+  if (width != kGlyphWidth || height != kGlyphHeight) {
+    return Fail(name, "PSF2 font of " + WrongGlyphSize(width, height));
   }
   // One byte per row for 8 pixels, so 16 bytes per glyph.
   if (glyph_size != kGlyphHeight) {
@@ -195,8 +199,8 @@ FontLoadResult ParsePsf2(std::span<const std::uint8_t> bytes, const std::string&
   // All three are below 2^32 and glyph_size is 16, so this cannot overflow 64 bits.
   const std::uint64_t needed = std::uint64_t{header_size} + std::uint64_t{length} * glyph_size;
   if (bytes.size() < needed) return Fail(name, Truncated("PSF2", length, needed, bytes.size()));
-  FontLoadResult result = Glyphs(bytes, header_size);
-  if ((ReadLe32(bytes, 12) & kPsf2HasTable) != 0) result.unicode = Psf2Table(bytes, needed);
+  FontLoadResult result = Glyphs(bytes, header_size, length);
+  if ((ReadLe32(bytes, 12) & kPsf2HasTable) != 0) ReadPsf2Table(bytes, needed, result);
   return result;
 }
 
@@ -205,54 +209,22 @@ FontLoadResult ParsePsf2(std::span<const std::uint8_t> bytes, const std::string&
 FontLoadResult ParseFont(std::span<const std::uint8_t> bytes, const std::string& name) {
   if (StartsWith(bytes, kPsf2Magic)) return ParsePsf2(bytes, name);
   if (StartsWith(bytes, kPsf1Magic)) return ParsePsf1(bytes, name);
-  if (bytes.size() == kRawFontSize) return Glyphs(bytes, 0);
+  if (bytes.size() == kRawFontSize) return Glyphs(bytes, 0, kFontGlyphCount);
   return Fail(name, "not a PSF1 or PSF2 font and not a raw 4096-byte font (" +
                         std::to_string(bytes.size()) + " bytes)");
 }
 
-bool StartsLikePsf(std::span<const std::uint8_t> bytes) {
-  return StartsWith(bytes, kPsf2Magic) || StartsWith(bytes, kPsf1Magic);
+std::string WrongGlyphSizes(const std::string& sizes) {
+  return sizes + " glyphs; runeloom edits " + std::to_string(kGlyphWidth) + " x " +
+         std::to_string(kGlyphHeight);
 }
 
-FontLoadResult LoadFontFile(const std::string& path) {
-  // O_NONBLOCK keeps a named pipe from hanging the open; it is refused below anyway.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return Fail(path, std::strerror(errno));
-  struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-  } closer{fd};
+std::string WrongGlyphSize(std::uint64_t width, std::uint64_t height) {
+  return WrongGlyphSizes(std::to_string(width) + " x " + std::to_string(height));
+}
 
-  struct stat info {};
-  if (fstat(fd, &info) != 0) return Fail(path, std::strerror(errno));
-  if (S_ISDIR(info.st_mode)) return Fail(path, std::strerror(EISDIR));
-  if (!S_ISREG(info.st_mode)) return Fail(path, "not a regular file");
-  if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > kMaxFontFileSize) {
-    return Fail(
-        path, "file is " + std::to_string(info.st_size) + " bytes; a font file is at most 16 MiB");
-  }
-
-  // Reads to the end rather than trusting the size, which may change while reading; one byte
-  // past the limit is enough to know the file grew too large.
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size) + 1);
-  std::size_t have = 0;
-  for (;;) {
-    if (have == bytes.size()) {
-      if (bytes.size() > kMaxFontFileSize) {
-        return Fail(path, "file is larger than 16 MiB; a font file is at most 16 MiB");
-      }
-      bytes.resize(std::min(bytes.size() * 2, kMaxFontFileSize + 1));
-    }
-    const ssize_t got = read(fd, bytes.data() + have, bytes.size() - have);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return Fail(path, std::strerror(errno));
-    }
-    if (got == 0) break;
-    have += static_cast<std::size_t>(got);
-  }
-  bytes.resize(have);
-  return ParseFont(bytes, path);
+bool StartsLikePsf(std::span<const std::uint8_t> bytes) {
+  return StartsWith(bytes, kPsf2Magic) || StartsWith(bytes, kPsf1Magic);
 }
 
 const FontBitmap& StandardFont() {

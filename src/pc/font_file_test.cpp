@@ -123,17 +123,14 @@ TEST(FontFileTest, RefusesBadInputSayingWhatIsWrong) {
       {"raw 4097", Bytes(4097, 0),
        "not a PSF1 or PSF2 font and not a raw 4096-byte font (4097 bytes)"},
       {"PSF1 header cut short", {0x36, 0x04, 0x00}, "PSF1 header is cut short (3 bytes)"},
-      {"PSF1 8 rows", Psf1(0x00, 8, 256 * 8),
-       "PSF1 glyphs are 8 rows high; an 8 x 16 font is needed"},
+      {"PSF1 8 rows", Psf1(0x00, 8, 256 * 8), "PSF1 font of 8 x 8 glyphs; runeloom edits 8 x 16"},
       {"PSF1 data cut short", Psf1(0x00, 16, 256 * 16 - 1),
        "PSF1 glyph data is cut short: 256 glyphs need 4100 bytes, the file has 4099"},
       {"PSF1 512 holding 256", Psf1(0x01, 16, 256 * 16),
        "PSF1 glyph data is cut short: 512 glyphs need 8196 bytes, the file has 4100"},
       {"PSF2 header cut short", Prefix(Psf2({}), 31), "PSF2 header is cut short (31 bytes)"},
-      {"PSF2 9 wide", Psf2({.width = 9}),
-       "PSF2 glyphs are 9 pixels wide; an 8 x 16 font is needed"},
-      {"PSF2 14 high", Psf2({.height = 14}),
-       "PSF2 glyphs are 14 pixels high; an 8 x 16 font is needed"},
+      {"PSF2 9 wide", Psf2({.width = 9}), "PSF2 font of 9 x 16 glyphs; runeloom edits 8 x 16"},
+      {"PSF2 14 high", Psf2({.height = 14}), "PSF2 font of 8 x 14 glyphs; runeloom edits 8 x 16"},
       {"PSF2 glyph size not 16", Psf2({.glyph_size = 32}, 4096),
        "PSF2 glyphs take 32 bytes each; 8 x 16 glyphs take 16"},
       {"PSF2 128 glyphs", Psf2({.length = 128}), "PSF2 font has 128 glyphs; 256 are needed"},
@@ -149,7 +146,7 @@ TEST(FontFileTest, RefusesBadInputSayingWhatIsWrong) {
        "PSF2 glyph data is cut short: 4294967295 glyphs need 68719476752 bytes, the file has 4128"},
       {"PSF2 huge sizes",
        Psf2({.glyph_size = 0xFFFFFFFF, .height = 0xFFFFFFFF, .width = 0xFFFFFFFF}),
-       "PSF2 glyphs are 4294967295 pixels wide; an 8 x 16 font is needed"},
+       "PSF2 font of 4294967295 x 4294967295 glyphs; runeloom edits 8 x 16"},
   };
   for (const BadCase& c : kCases) {
     SCOPED_TRACE(c.label);
@@ -210,6 +207,33 @@ TEST(FontFileTest, KeepsAWholeUnicodeTableAndDropsADamagedOne) {
   }
 }
 
+// A 512-glyph font keeps its second half and the whole table, the second half's entries beside
+// its glyphs; without a table their entries are empty.
+TEST(FontFileTest, KeepsTheGlyphsPastTheFirst256) {
+  Bytes table = Psf2Table(256);
+  table.insert(table.end(), {0x42, 0xFE, 0x42, 0xCC, 0x8A, 0xFF});  // glyph 256: B, B + ring
+  table.insert(table.end(), 255, 0xFF);
+  const Bytes kFiles[] = {Joined(Psf2({.flags = 1, .length = 512}), table), Psf2({.length = 512}),
+                          Psf1(0x01, 16, 512 * 16)};
+  const Bytes data = GlyphData(512);
+  for (const Bytes& file : kFiles) {
+    const FontLoadResult result = ParseFont(file, "512.psf");
+    ASSERT_TRUE(result.font) << result.error;
+    EXPECT_TRUE(*result.font == ExpectedFont());
+    ASSERT_EQ(result.extra.glyphs.size(), 256u);
+    ASSERT_EQ(result.extra.unicode.size(), 256u);
+    for (std::size_t i = 0; i < 256; ++i) {
+      EXPECT_TRUE(std::equal(result.extra.glyphs[i].begin(), result.extra.glyphs[i].end(),
+                             data.begin() + static_cast<std::ptrdiff_t>((256 + i) * 16)))
+          << i;
+    }
+    const bool table = result.unicode.has_value();
+    const UnicodeEntry expected = table ? UnicodeEntry{U"B", U"B\u030A"} : UnicodeEntry{};
+    EXPECT_EQ(result.extra.unicode[0], expected);
+    EXPECT_TRUE(result.extra.unicode[255].empty());
+  }
+}
+
 // Every prefix of a font file is damaged; each must be refused without reading past its end
 // (which the sanitizer build checks), and only the whole file accepted.
 TEST(FontFileTest, RefusesEveryPrefixOfAGoodFile) {
@@ -224,57 +248,11 @@ TEST(FontFileTest, RefusesEveryPrefixOfAGoodFile) {
   }
 }
 
-class FontFileDiskTest : public testing::Test {
- protected:
-  void SetUp() override {
-    dir_ =
-        std::filesystem::temp_directory_path() / ("runeloom-font-test-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string Write(const std::string& name, const Bytes& bytes) {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-  }
-
-  std::filesystem::path dir_;
-};
-
-TEST_F(FontFileDiskTest, LoadsAFontFile) {
-  const FontLoadResult result = LoadFontFile(Write("good.psf", Psf2({})));
-  ASSERT_TRUE(result.font.has_value()) << result.error;
-  EXPECT_TRUE(*result.font == ExpectedFont());
-}
-
-TEST_F(FontFileDiskTest, ErrorsNameTheFile) {
-  const std::string big = Write("big.psf", {});
-  std::filesystem::resize_file(big, kMaxFontFileSize + 1);
-  struct Case {
-    std::string path;
-    std::string error;
-  };
-  const Case kCases[] = {
-      {(dir_ / "missing.psf").string(), "No such file or directory"},
-      {dir_.string(), "Is a directory"},
-      {Write("short.bin", Bytes(123, 1)),
-       "not a PSF1 or PSF2 font and not a raw 4096-byte font (123 bytes)"},
-      {big, "file is 16777217 bytes; a font file is at most 16 MiB"},
-      {"/dev/null", "not a regular file"},
-  };
-  for (const Case& c : kCases) {
-    const FontLoadResult result = LoadFontFile(c.path);
-    EXPECT_FALSE(result.font.has_value()) << c.path;
-    EXPECT_EQ(result.error, c.path + ": " + c.error);
-  }
-}
-
 TEST(FontFileStandardTest, MatchesTheAssetFile) {
-  const FontLoadResult asset =
-      LoadFontFile(std::string(RUNELOOM_SOURCE_DIR) + "/assets/standard-vga-8x16.psf");
+  std::ifstream in(std::string(RUNELOOM_SOURCE_DIR) + "/assets/standard-vga-8x16.psf",
+                   std::ios::binary);
+  const Bytes bytes{std::istreambuf_iterator<char>(in), {}};
+  const FontLoadResult asset = ParseFont(bytes, "standard-vga-8x16.psf");
   ASSERT_TRUE(asset.font.has_value()) << asset.error;
   EXPECT_TRUE(StandardFont() == *asset.font);
   EXPECT_EQ(&StandardFont(), &StandardFont());

@@ -115,6 +115,6 @@ echo "ok: a malformed record is named on standard error and skipped"
 echo "just notes" >"$work/run/notes.txt"
 start notes --font notes.txt
 expect_exit 2
-grep -qF 'runeloom: notes.txt: not a PSF1 or PSF2 font' "$work/$pane.err" ||
+grep -qF "runeloom: notes.txt: not a font runeloom reads (PSF1, PSF2, BDF" "$work/$pane.err" ||
   fail "standard error: $(cat "$work/$pane.err")"
 echo "ok: a file that is neither a font nor records is refused with 2"
