@@ -75,7 +75,7 @@ LayerResult ApplyFontFile(const std::string& path, BuiltFont& font, const Warnin
   const int error = ApplyRecords(
       file.get(), over, result.counts, std::nullopt,
       [&](std::size_t line, const std::string& what) { warn(RecordProblem(path, line, what)); });
-  if (error != 0) return Failed(path + ": " + std::strerror(error));
+  if (error != 0) return Failed(path + ": " + ReadProblem(error));
   // No line that even starts like a record: a raw font, or nothing usable.
   if (result.counts.tagged == 0) {
     return LoadWholeFont(path, font, ", and it holds no \"{QXR\" records", warn);

@@ -1,5 +1,9 @@
 #include "fontbuild/font_tool.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -110,19 +114,56 @@ struct Build {
   std::size_t changedCodes = 0;
 };
 
+// Whether info is the null device's, which reads as empty: "no records", as users write it.
+bool IsNullDevice(const struct stat& info) {
+  struct stat null {};
+  return S_ISCHR(info.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         info.st_rdev == null.st_rdev;
+}
+
+// Opens a RECORDS file that is a regular file (or /dev/null); anything else (a device such as
+// /dev/zero, a named pipe that may never get a writer, a directory) is refused at once rather
+// than read without end or waited on. The result is empty or says why not.
+std::string OpenRecordsFile(const std::string& path, std::unique_ptr<std::FILE, FileCloser>& file) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return path + ": " + std::strerror(errno);
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || !(S_ISREG(info.st_mode) || IsNullDevice(info))) {
+    const int error = errno;
+    close(fd);
+    if (S_ISDIR(info.st_mode)) return path + ": " + std::strerror(EISDIR);
+    return path + ": " +
+           (info.st_mode != 0 ? "not a regular file; give a file, or \"-\" and the records on "
+                                "standard input"
+                              : std::strerror(error));
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxRecordsBytes) {
+    close(fd);
+    return path + ": " + ReadProblem(EFBIG);
+  }
+  file.reset(fdopen(fd, "rb"));
+  if (!file) {
+    close(fd);
+    return path + ": " + std::strerror(errno);
+  }
+  return {};
+}
+
 // Applies one RECORDS file; the result is empty or names the file and the reason.
 std::string ApplyRecordsFile(const std::string& path, const ToolOptions& options, std::FILE* input,
                              Build& build, std::ostream& err) {
   const bool isInput = path == kStandardInput;
   const std::string name = isInput ? std::string(kStandardInputName) : path;
-  std::unique_ptr<std::FILE, FileCloser> opened(isInput ? nullptr : std::fopen(path.c_str(), "rb"));
-  if (!isInput && !opened) return path + ": " + std::strerror(errno);
+  std::unique_ptr<std::FILE, FileCloser> opened;
+  if (!isInput) {
+    if (std::string error = OpenRecordsFile(path, opened); !error.empty()) return error;
+  }
   RecordCounts counts;
   const int error = ApplyRecords(isInput ? input : opened.get(), build.font, counts, options.until,
                                  [&](std::size_t line, const std::string& what) {
                                    err << kProgram << RecordProblem(name, line, what) << "\n";
                                  });
-  if (error != 0) return name + ": " + std::strerror(error);
+  if (error != 0) return name + ": " + ReadProblem(error);
   build.records += counts.records;
   build.malformed += counts.malformed;
   return {};

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace fontbuild {
@@ -95,16 +97,25 @@ ParsedLine ParseRecordLine(std::string_view line) {
   if (!comment.empty() && !(comment.starts_with("{*") && comment.ends_with("}"))) {
     return Malformed("text after the record is not a {*comment}");
   }
+  // The editor never writes one: a "}" inside is a second record run on or damage.
+  if (!comment.empty() && comment.find('}') != comment.size() - 1) {
+    return Malformed("the comment holds a \"}\"");
+  }
   return parsed;
 }
 
 namespace {
 
-// Applies one line, its line end still on it; a line longer than a record line may be has been
-// cut short and is refused.
+// Where the first line of text ends: at its first CR or LF, npos when neither is there.
+std::size_t LineEnd(std::string_view text) {
+  const std::size_t lf = text.find('\n');
+  return std::min(lf, text.substr(0, lf).find('\r'));
+}
+
+// Applies one line, its line end removed; a line longer than a record line may be has been cut
+// short and is refused.
 void ApplyLine(std::string_view line, std::size_t number, BuiltFont& font, RecordCounts& counts,
                const ProblemReport& report) {
-  if (line.ends_with('\r')) line.remove_suffix(1);
   if (!line.starts_with(kRecordTag)) return;
   ++counts.tagged;
   const ParsedLine parsed =
@@ -129,9 +140,11 @@ int ApplyRecords(std::FILE* in, BuiltFont& font, RecordCounts& counts,
                  std::optional<std::size_t> untilLine, const ProblemReport& report) {
   std::vector<char> buffer(kReadChunk);
   // The start of a line that crosses a read, at most two bytes longer than a record line may be
-  // (its CR and one more to show that it is too long).
+  // (one more would do to show that it is too long).
   std::string partial;
   bool pending = false;
+  // The last line ended with CR: an LF right after it, perhaps in the next read, ends nothing.
+  bool afterCr = false;
   std::size_t number = 0;
   const std::size_t last = untilLine.value_or(static_cast<std::size_t>(-1));
   auto finishLine = [&](std::string_view line) {
@@ -144,19 +157,26 @@ int ApplyRecords(std::FILE* in, BuiltFont& font, RecordCounts& counts,
     pending = true;
   };
 
+  std::uint64_t total = 0;
   for (bool ended = false; !ended && number < last;) {
     const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in);
     if (got == 0) {
       if (std::ferror(in)) return errno != 0 ? errno : EIO;
       break;
     }
+    total += got;
+    if (total > kMaxRecordsBytes) return EFBIG;
     std::string_view chunk(buffer.data(), got);
     if (const std::size_t end = chunk.find(kEndOfText); end != chunk.npos) {
       chunk = chunk.substr(0, end);
       ended = true;
     }
     while (!chunk.empty() && number < last) {
-      const std::size_t lineEnd = chunk.find('\n');
+      if (std::exchange(afterCr, false) && chunk.front() == '\n') {
+        chunk.remove_prefix(1);
+        continue;
+      }
+      const std::size_t lineEnd = LineEnd(chunk);
       if (lineEnd == chunk.npos) {
         keepPart(chunk);
         break;
@@ -167,11 +187,19 @@ int ApplyRecords(std::FILE* in, BuiltFont& font, RecordCounts& counts,
       } else {
         finishLine(chunk.substr(0, lineEnd));
       }
+      afterCr = chunk[lineEnd] == '\r';
       chunk.remove_prefix(lineEnd + 1);
     }
   }
   if (pending && number < last) finishLine(partial);
   return 0;
+}
+
+std::string ReadProblem(int error) {
+  if (error == EFBIG) {
+    return "more than 1 GiB of text; records files are at most 1 GiB";
+  }
+  return std::strerror(error);
 }
 
 }  // namespace fontbuild

@@ -1,7 +1,8 @@
 // The editor's saved glyphs read back: brelv.out holds one record per line, "{QXR ", the code
-// as three digits, 16 times ", " and a row value, "}", then perhaps "{*comment}". Other lines
-// are notes. Files are read as a stream, one line at a time, so that a long history costs time
-// in proportion to its length and no memory beyond one line.
+// as three digits, 16 times ", " and a row value, "}", then perhaps "{*comment}" (with no "}"
+// inside). Other lines are notes. A line ends at LF, CR LF or a bare CR. Files are read as a
+// stream, one line at a time, so that a long history costs time in proportion to its length and no
+// memory beyond one line.
 #pragma once
 
 #include <array>
@@ -23,6 +24,9 @@ inline constexpr std::string_view kRecordTag = "{QXR";
 inline constexpr char kEndOfText = 0x1A;
 // Record lines longer than this are refused without being held; the editor's are under 400.
 inline constexpr std::size_t kMaxRecordLine = 4096;
+// More text than this (some twelve million records) is refused, so that an endless input such as
+// /dev/zero on standard input ends.
+inline constexpr std::uint64_t kMaxRecordsBytes = std::uint64_t{1} << 30;
 
 struct GlyphRecord {
   std::uint8_t code = 0;
@@ -61,8 +65,11 @@ using ProblemReport = std::function<void(std::size_t line, const std::string& wh
 
 // Reads records text from in up to the end or the end-of-text byte and applies each record to
 // font in order, on lines 1..untilLine when given. A read error is returned as its errno value
-// (0 when none).
+// (0 when none), more than kMaxRecordsBytes of text as EFBIG.
 int ApplyRecords(std::FILE* in, BuiltFont& font, RecordCounts& counts,
                  std::optional<std::size_t> untilLine, const ProblemReport& report);
+
+// What an error ApplyRecords returned means, for a message.
+std::string ReadProblem(int error);
 
 }  // namespace fontbuild

@@ -33,7 +33,6 @@ TEST(RecordLineTest, ClassifiesEachKindOfLine) {
   const LineCase kCases[] = {
       {kA, LineKind::kRecord, ""},
       {std::string(kA) + "{*Char #65}", LineKind::kRecord, ""},
-      {std::string(kA) + "{*a } in it}", LineKind::kRecord, ""},
       {"{QXR 000" + Sixteen("0") + "}", LineKind::kRecord, ""},
       {"{QXR 255" + Sixteen("255") + "}", LineKind::kRecord, ""},
       {"", LineKind::kNote, ""},
@@ -58,6 +57,9 @@ TEST(RecordLineTest, ClassifiesEachKindOfLine) {
       {std::string(kA) + " ", LineKind::kMalformed, "text after the record is not a {*comment}"},
       {std::string(kA) + "{*open", LineKind::kMalformed,
        "text after the record is not a {*comment}"},
+      // The editor never writes "}" in a comment: one there is a second record or damage.
+      {std::string(kA) + "{*a } in it}", LineKind::kMalformed, "the comment holds a \"}\""},
+      {std::string(kA) + "{*Char #65}" + kA, LineKind::kMalformed, "the comment holds a \"}\""},
   };
   for (const LineCase& c : kCases) {
     SCOPED_TRACE(c.line);
@@ -148,6 +150,25 @@ TEST(ApplyRecordsTest, AppliesRecordsInOrderAndReportsMalformedLines) {
        {{9, 2}},
        2,
        {}},
+      {"a bare CR ends a line",
+       Record(1, 7) + "{*Char #1}\r" + Record(2, 8) + "\r\n" + Record(3, 9) + "\r\r" +
+           Record(4, 5) + "\n{QXR 005, 1}\r\n",
+       {},
+       {{1, 7}, {2, 8}, {3, 9}, {4, 5}},
+       4,
+       {6}},
+      {"until counts bare CR lines",
+       Record(1, 7) + "\r" + Record(2, 8) + "\r" + Record(3, 9),
+       2,
+       {{1, 7}, {2, 8}},
+       2,
+       {}},
+      {"a comment with } and a record after it",
+       Record(1, 7) + "{*a}b}\n" + Record(2, 8) + "{*x}" + Record(3, 9) + "\n" + Record(4, 4),
+       {},
+       {{4, 4}},
+       1,
+       {1, 2}},
       {"a line longer than any record",
        Record(10, 1) + "{*" + std::string(5000, 'x') + "}\n",
        {},
@@ -173,14 +194,20 @@ TEST(ApplyRecordsTest, AppliesRecordsInOrderAndReportsMalformedLines) {
   }
 }
 
-// Lines that cross the reader's chunks, one of them far longer than a record line.
+// Lines that cross the reader's chunks, one of them far longer than a record line; with CR LF
+// ends a CR may end one read and its LF start the next, which must not count as a line.
 TEST(ApplyRecordsTest, LinesCrossingReadsAreWhole) {
-  std::string text = std::string(70000, 'n') + "\n";
-  for (int i = 0; i < 2000; ++i) text += Record(i % 256, i % 200) + "\r\n";
-  const Applied applied = Apply(text);
-  EXPECT_EQ(applied.counts.records, 2000u);
-  EXPECT_TRUE(applied.problems.empty());
-  EXPECT_EQ(GlyphOf(applied.font, 1999 % 256), Filled(1999 % 200));
+  for (const char* end : {"\r\n", "\r", "\n"}) {
+    SCOPED_TRACE(testing::PrintToString(end));
+    std::string text = std::string(70000, 'n') + end;
+    for (int i = 0; i < 2000; ++i) text += Record(i % 256, i % 200) + end;
+    text += "{QXR 001}";
+    const Applied applied = Apply(text);
+    EXPECT_EQ(applied.counts.records, 2000u);
+    ASSERT_EQ(applied.problems.size(), 1u);
+    EXPECT_EQ(applied.problems[0].first, 2002u);
+    EXPECT_EQ(GlyphOf(applied.font, 1999 % 256), Filled(1999 % 200));
+  }
 }
 
 }  // namespace
