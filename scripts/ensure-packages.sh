@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 
 run_packages=(
   cmake ninja-build g++ pkg-config
-  libncurses-dev libsdl2-dev libpng-dev
+  libncurses-dev libsdl2-dev libpng-dev libfreetype-dev zlib1g-dev
 )
 test_packages=(
   libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
@@ -19,6 +19,7 @@ test_packages=(
   clang-format clang libclang-rt-14-dev valgrind
   man-db desktop-file-utils dpkg-dev file
   chromium
+  console-setup-linux xfonts-terminus fonts-terminus-otb unifont pcf2bdf
 )
 web_packages=(cmake ninja-build emscripten python3)
 # node and npm may come from elsewhere than Debian (whose nodejs then conflicts with them).

@@ -5,6 +5,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_FONT_FORMATS_H
+#include FT_BDF_H
 
 #include <algorithm>
 #include <memory>
@@ -42,14 +43,33 @@ std::string FormatOf(FT_Face face) {
   return "OpenType";
 }
 
-// The index of the 8 x 16 size, or a message listing the sizes there are.
+// The width of the cells of size index: a BDF or PCF font's AVERAGE_WIDTH in tenths of a
+// pixel, else the advance of a glyph of that size ('0', or the first), for a monospaced font
+// the same for all. (FreeType's own widths are guesses: from the height for a BDF font without
+// the property, from an average over all glyphs for an OpenType strike.)
+// An OpenType font may hold the properties of each strike too (a "BDF " table), which FreeType
+// gives for the selected one.
+long CellWidth(FT_Face face, int index) {
+  if (FT_Select_Size(face, index) != 0) return 0;
+  BDF_PropertyRec property{};
+  if (FT_Get_BDF_Property(face, "AVERAGE_WIDTH", &property) == 0 &&
+      property.type == BDF_PROPERTY_TYPE_INTEGER && property.u.integer > 0) {
+    return (property.u.integer + 5) / 10;
+  }
+  const FT_UInt glyph = face->charmap != nullptr ? FT_Get_Char_Index(face, '0') : 0;
+  if (FT_Load_Glyph(face, glyph, FT_LOAD_DEFAULT) != 0) return 0;
+  return face->glyph->advance.x >> 6;
+}
+
+// The index of the 8 x 16 size, or a message listing the sizes there are. A BDF or PCF font has
+// one size; an OpenType font has a strike for each.
 std::optional<int> ChooseSize(FT_Face face, std::string& error) {
   std::string sizes;
   for (int i = 0; i < face->num_fixed_sizes; ++i) {
-    const FT_Bitmap_Size& size = face->available_sizes[i];
-    if (size.width == pc::kGlyphWidth && size.height == pc::kGlyphHeight) return i;
-    sizes += (sizes.empty() ? "" : ", ") + std::to_string(size.width) + " x " +
-             std::to_string(size.height);
+    const long height = face->available_sizes[i].height;
+    const long width = CellWidth(face, i);
+    if (width == pc::kGlyphWidth && height == pc::kGlyphHeight) return i;
+    sizes += (sizes.empty() ? "" : ", ") + std::to_string(width) + " x " + std::to_string(height);
   }
   error = sizes.empty() ? " font with outlines only, no bitmap strike; runeloom reads 8 x 16 "
                           "bitmap glyphs"
@@ -110,6 +130,11 @@ ReadResult ReadWithFreeType(std::span<const std::uint8_t> bytes, const std::stri
     return {std::nullopt, name + ": a damaged BDF, PCF or OpenType font (FreeType cannot read it)"};
   }
   const Face face(rawFace);
+  // A BDF or PCF font in another registry than ISO10646 has one charmap, by its encodings, which
+  // FreeType does not select.
+  if (face->charmap == nullptr && face->num_charmaps > 0) {
+    FT_Set_Charmap(face.get(), face->charmaps[0]);
+  }
   const std::string format = FormatOf(face.get());
   std::string error;
   const std::optional<int> size = ChooseSize(face.get(), error);

@@ -34,12 +34,11 @@ ReadResult ReadGzip(std::span<const std::uint8_t> bytes, const std::string& name
   stream.avail_in = static_cast<uInt>(bytes.size());  // at most pc::kMaxFontFileSize
   std::vector<std::uint8_t> out(kFirstOutput);
   std::size_t have = 0;
+  const std::string tooLarge =
+      name + ": uncompressed it is larger than 16 MiB; a font file is at most 16 MiB";
   for (;;) {
     if (have == out.size()) {
-      if (out.size() > pc::kMaxFontFileSize) {
-        return {std::nullopt,
-                name + ": uncompressed it is larger than 16 MiB; a font file is at most 16 MiB"};
-      }
+      if (out.size() > pc::kMaxFontFileSize) return {std::nullopt, tooLarge};
       out.resize(std::min(out.size() * 2, pc::kMaxFontFileSize + 1));
     }
     stream.next_out = out.data() + have;
@@ -57,6 +56,7 @@ ReadResult ReadGzip(std::span<const std::uint8_t> bytes, const std::string& name
                                 ")"};
     }
   }
+  if (have > pc::kMaxFontFileSize) return {std::nullopt, tooLarge};
   out.resize(have);
   return ReadUncompressed(out, name);
 }
