@@ -244,7 +244,9 @@ TEST_F(FontReadTest, PsfAndRawPlainOrCompressed) {
     EXPECT_EQ(result.font->missing, 0u);
     EXPECT_TRUE(result.font->unicode == Cp437Table());
     ASSERT_EQ(result.font->extra.glyphs.size(), extra);
-    if (extra > 0) EXPECT_EQ(result.font->extra.glyphs[0], Ramp(0));
+    if (extra > 0) {
+      EXPECT_EQ(result.font->extra.glyphs[0], Ramp(0));
+    }
   }
 }
 
