@@ -6,6 +6,9 @@
 #      saved glyph with F3: the values panel shows the saved rows.
 #   4. --font with malformed records names them on standard error and goes on; a file that is
 #      neither a font nor records is refused with exit code 2.
+#   5. Debian's gzipped 512-glyph console font: the editor starts and says on standard error
+#      that the adapter takes the first 256 glyphs; F3 loads code 1's glyph from it. A font of
+#      another size is refused with exit code 2, naming both sizes.
 # Usage: font_roundtrip.sh path/to/runeloom (runeloom-font beside it). Exit 77 without tmux.
 set -euo pipefail
 
@@ -118,3 +121,28 @@ expect_exit 2
 grep -qF "runeloom: notes.txt: not a font runeloom reads (PSF1, PSF2, BDF" "$work/$pane.err" ||
   fail "standard error: $(cat "$work/$pane.err")"
 echo "ok: a file that is neither a font nor records is refused with 2"
+
+# --- 5. a console font Debian ships, gzipped, of 512 glyphs; one of another size ---------------
+uni2=/usr/share/consolefonts/Uni2-VGA16.psf.gz
+small=/usr/share/consolefonts/Lat15-Terminus14.psf.gz
+if [ ! -f "$uni2" ] || [ ! -f "$small" ]; then
+  echo "skipped: console-setup-linux's fonts are not installed"
+  exit 77
+fi
+# A PSF1 font: code 1's rows follow the 4-byte header and code 0's 16 bytes.
+read -ra uni2rows <<<"$(zcat "$uni2" | od -An -tu1 -j20 -N16)"
+start uni2 --font "$uni2"
+wait_until_ready
+keys F3
+wait_until "code 1's glyph of $uni2 after F3" shows_rows "${uni2rows[@]}"
+keys Escape
+expect_exit 0
+[ "$(cat "$work/$pane.err")" = "runeloom: $uni2: 512 glyphs; the adapter takes the first 256" ] ||
+  fail "standard error: $(cat "$work/$pane.err")"
+echo "ok: --font $uni2 starts, takes the first 256 glyphs and says so"
+
+start small --font "$small"
+expect_exit 2
+grep -qF "runeloom: $small: PSF1 font of 8 x 14 glyphs; runeloom edits 8 x 16" "$work/$pane.err" ||
+  fail "standard error: $(cat "$work/$pane.err")"
+echo "ok: an 8 x 14 font is refused with 2, naming both sizes"
