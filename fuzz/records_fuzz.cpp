@@ -20,17 +20,17 @@ struct ModelResult {
   std::vector<std::size_t> problemLines;
 };
 
-// The text up to the end-of-text byte, split at LF, each line without its CR.
+// The text up to the end-of-text byte, split at CR LF, LF or a bare CR.
 ModelResult Model(std::string_view text) {
   ModelResult model;
   text = text.substr(0, text.find(fontbuild::kEndOfText));
   std::size_t number = 0;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
+    const std::size_t end = text.find_first_of("\r\n");
     std::string_view line = text.substr(0, end);
-    text = end == text.npos ? std::string_view() : text.substr(end + 1);
+    const std::size_t endLength = end != text.npos && text.substr(end).starts_with("\r\n") ? 2 : 1;
+    text = end == text.npos ? std::string_view() : text.substr(end + endLength);
     ++number;
-    if (line.ends_with('\r')) line.remove_suffix(1);
     if (!line.starts_with(fontbuild::kRecordTag)) continue;
     ++model.counts.tagged;
     const fontbuild::ParsedLine parsed = fontbuild::ParseRecordLine(line);
