@@ -323,7 +323,12 @@
       const file = event.target.files[0];
       event.target.value = "";
       if (!file) return;
-      chosenFont = new Uint8Array(await file.arrayBuffer());
+      try {
+        chosenFont = await uncompressedFont(new Uint8Array(await file.arrayBuffer()));
+      } catch (error) {
+        $("font-status").textContent = file.name + ": " + error.message;
+        return;
+      }
       chosenFontName = file.name;
       requestRestart();
       canvas.focus();
@@ -340,6 +345,38 @@
       requestRestart();
       canvas.focus();
     });
+  }
+
+  // A gzip-compressed font (Debian ships every console font so) is undone here, by the browser:
+  // the program's web build reads the formats that need no library. As runeloom --font, at most
+  // 16 MiB of contents.
+  const kGzipMagic = [0x1f, 0x8b];
+  const kMaxFontBytes = 16 * 1024 * 1024;
+  async function uncompressedFont(bytes) {
+    if (bytes.length < 2 || bytes[0] !== kGzipMagic[0] || bytes[1] !== kGzipMagic[1]) return bytes;
+    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip")).getReader();
+    const parts = [];
+    let size = 0;
+    try {
+      for (let part = await reader.read(); !part.done; part = await reader.read()) {
+        size += part.value.length;
+        if (size > kMaxFontBytes) {
+          reader.cancel();
+          throw new RangeError("uncompressed it is larger than 16 MiB; a font file is at most 16 MiB");
+        }
+        parts.push(part.value);
+      }
+    } catch (error) {
+      if (error instanceof RangeError) throw error;
+      throw new Error("the gzip-compressed data is damaged or cut short");
+    }
+    const whole = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+      whole.set(part, at);
+      at += part.length;
+    }
+    return whole;
   }
 
   canvas.addEventListener("keydown", (event) => onKey(event, true));

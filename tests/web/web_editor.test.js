@@ -13,9 +13,9 @@
 //      header and glyphs, the BDF's ENCODING and BITMAP lines, the C header compiled with cc,
 //      the PNG chart decoded by ImageMagick and a changed cell compared dot by dot; each equal
 //      to what runeloom-font makes of the same brelv.out (the chart pixel for pixel).
-//   7. A chosen raw font restarts the program with it (F3 loads its glyph); so does a records
-//      file, over the standard font, its malformed line named; a file that is no font is
-//      refused with a reason and the program keeps its font.
+//   7. A chosen raw font restarts the program with it (F3 loads its glyph), gzip-compressed or
+//      as .hex too; so does a records file, over the standard font, its malformed line named; a
+//      file that is no font is refused with a reason and the program keeps its font.
 //   8. Two tabs share brelv.out: saves in each, one right after the other, both land, in both
 //      tabs' views and after a reload. A tab in a browser without Web Locks still saves.
 //   9. Esc ends the program: the sign-off line shows and the start button appears; after
@@ -27,6 +27,7 @@
 const assert = require("assert");
 const { execFileSync } = require("child_process");
 const fs = require("fs");
+const zlib = require("zlib");
 const os = require("os");
 const path = require("path");
 const { serve, launch, close } = require("./browser");
@@ -539,6 +540,20 @@ async function main() {
     await press(page, "F3");
     const fontRows = Array.from({ length: 16 }, (_, line) => line + 1);
     await waitForScreen(page, "glyph 1 of the chosen font", (p) => previewShows(p, fontRows));
+    // The same glyph from a gzip-compressed font (the page undoes it) and from a GNU Unifont .hex
+    // font, where code 1 is U+263A.
+    const hexRows = fontRows.map((row) => row.toString(16).padStart(2, "0").toUpperCase()).join("");
+    for (const [name, bytes] of [["ones.raw.gz", zlib.gzipSync(fontBytes)],
+      ["ones.hex", Buffer.from(`0041:${"00".repeat(16)}\n263A:${hexRows}\n`)]]) {
+      fs.writeFileSync(path.join(downloads, name), bytes);
+      await chooseFont(page, path.join(downloads, name), `the new start with ${name}`, `In use: ${name}`);
+      await page.focus("#screen");
+      await press(page, "F3");
+      await waitForScreen(page, `glyph 1 of ${name}`, (p) => previewShows(p, fontRows));
+    }
+    const hexStatus = await page.$eval("#font-status", (element) => element.textContent);
+    if (!hexStatus.includes("ones.hex: the font lacks 253 of the 256 codes"))
+      fail(`the codes the .hex font lacks are not counted: "${hexStatus}"`);
     // A records file, over the standard font: glyph 1 has the rows 16..1; line 2 is malformed.
     const recordRows = [...fontRows].reverse();
     const recordsFile = path.join(downloads, "glyphs.out");
