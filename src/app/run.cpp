@@ -46,8 +46,7 @@ int Run(const CommandLine& commandLine) {
         [](const std::string& problem) { std::cerr << "runeloom: " << problem << "\n"; });
     if (!layer.ok) return Fail(layer.error);
     if (layer.glyphs > pc::kFontGlyphCount) {
-      std::cerr << "runeloom: " << path << ": " << layer.glyphs
-                << " glyphs; the adapter takes the first " << pc::kFontGlyphCount << "\n";
+      std::cerr << "runeloom: " << fontbuild::AdapterTakesFirstGlyphs(path, layer.glyphs) << "\n";
     }
   }
   const pc::FontBitmap* standardFont = commandLine.fontPaths.empty() ? nullptr : &font.bitmap;

@@ -55,6 +55,11 @@ const pc::FontUnicodeTable& Cp437Table() { return fontfile::Cp437Table(); }
 
 BuiltFont StandardBuiltFont() { return {pc::StandardFont(), Cp437Table(), {}, {}}; }
 
+std::string AdapterTakesFirstGlyphs(const std::string& path, std::size_t glyphs) {
+  return path + ": " + std::to_string(glyphs) + " glyphs; the adapter takes the first " +
+         std::to_string(pc::kFontGlyphCount);
+}
+
 std::string RecordProblem(const std::string& file, std::size_t line, const std::string& what) {
   return file + ":" + std::to_string(line) + ": " + what;
 }

@@ -34,6 +34,10 @@ using Warning = std::function<void(const std::string& message)>;
 // neither leaves font as it was.
 LayerResult ApplyFontFile(const std::string& path, BuiltFont& font, const Warning& warn);
 
+// "path: 512 glyphs; the adapter takes the first 256", said where the font goes to the adapter
+// (runeloom --font, the page), which shows 256 codes; runeloom-font keeps them all.
+std::string AdapterTakesFirstGlyphs(const std::string& path, std::size_t glyphs);
+
 // "path:line: what", the one shape of a report on a malformed record.
 std::string RecordProblem(const std::string& file, std::size_t line, const std::string& what);
 

@@ -67,6 +67,9 @@ void TakeChosenFont(std::optional<pc::FontBitmap>& font) {
   const fontbuild::LayerResult layer = fontbuild::ApplyFontFile(
       path, built, [&](const std::string& problem) { problems += problem + "\n"; });
   std::remove(path);
+  if (layer.glyphs > pc::kFontGlyphCount) {
+    problems += fontbuild::AdapterTakesFirstGlyphs(path, layer.glyphs) + "\n";
+  }
   if (layer.ok) font = built.bitmap;
   web_font_result(layer.error.c_str(), problems.c_str());
 }

@@ -9,8 +9,8 @@
 namespace web {
 
 // Takes the font the page offers, if any: a PSF1, PSF2, .hex or raw font (the page has undone
-// gzip), or a records file applied over the standard font; an empty file stands for the standard font. A file that cannot be
-// used leaves font as it was, and the page says why.
+// gzip), or a records file applied over the standard font; an empty file stands for the standard
+// font. A file that cannot be used leaves font as it was, and the page says why.
 void TakeChosenFont(std::optional<pc::FontBitmap>& font);
 
 }  // namespace web
