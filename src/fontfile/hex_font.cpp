@@ -3,7 +3,6 @@
 // Only the 8 x 16 glyphs of code page 437's characters are kept, so that reading all of
 // Unifont costs one pass over the text.
 #include <algorithm>
-#include <array>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -37,8 +36,8 @@ struct HexLine {
 
 // One line split and checked; nothing when it is not a glyph line.
 std::optional<HexLine> ParseLine(std::string_view line) {
-  const std::size_t colon = line.find(':');
-  if (colon < kMinCodeDigits || colon > kMaxCodeDigits || colon == line.npos) return std::nullopt;
+  const std::size_t colon = line.find(':');  // npos is past kMaxCodeDigits too
+  if (colon < kMinCodeDigits || colon > kMaxCodeDigits) return std::nullopt;
   const std::string_view code = line.substr(0, colon), bits = line.substr(colon + 1);
   if (!AllHex(code) || (bits.size() != kNarrowDigits && bits.size() != kWideDigits) ||
       !AllHex(bits)) {
@@ -87,7 +86,7 @@ bool RecognisesHex(std::span<const std::uint8_t> start) {
   // Only the line's start may be there: its code and the first 32 digits.
   const std::string_view line = FirstLine(TextOf(start));
   const std::size_t colon = line.find(':');
-  if (colon < kMinCodeDigits || colon > kMaxCodeDigits || colon == line.npos) return false;
+  if (colon < kMinCodeDigits || colon > kMaxCodeDigits) return false;
   const std::string_view bits = line.substr(colon + 1, kNarrowDigits);
   return AllHex(line.substr(0, colon)) && bits.size() == kNarrowDigits && AllHex(bits);
 }
@@ -95,7 +94,7 @@ bool RecognisesHex(std::span<const std::uint8_t> start) {
 ReadResult ReadHex(std::span<const std::uint8_t> bytes, const std::string& name) {
   std::string_view text = TextOf(bytes);
   std::unordered_map<char32_t, pc::Glyph> glyphs;
-  std::size_t narrow = 0, wide = 0, number = 0;
+  std::size_t narrow = 0, number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
@@ -108,17 +107,12 @@ ReadResult ReadHex(std::span<const std::uint8_t> bytes, const std::string& name)
       return {std::nullopt, name + ":" + std::to_string(number) +
                                 ": not a .hex glyph line (CODE:BITS, 32 or 64 hexadecimal digits)"};
     }
-    if (parsed->bits.size() == kWideDigits) {
-      ++wide;
-      continue;
-    }
+    if (parsed->bits.size() == kWideDigits) continue;
     ++narrow;
     if (Wanted(parsed->code)) glyphs.emplace(parsed->code, NarrowGlyph(parsed->bits));
   }
-  if (narrow == 0) {
-    return {std::nullopt, name + ": .hex font of " +
-                              (wide > 0 ? pc::WrongGlyphSize(16, 16) : std::string("no glyphs"))};
-  }
+  // Every line is a glyph, and a file is read as .hex only when it starts with one.
+  if (narrow == 0) return {std::nullopt, name + ": .hex font of " + pc::WrongGlyphSize(16, 16)};
   Font font{pc::StandardFont(), Cp437Table(), {}, 0};
   font.missing = FillThroughCp437(
       [&](char32_t c) -> std::optional<pc::Glyph> {
