@@ -34,13 +34,26 @@ std::string Rgb(const TwoColourPicture& picture) {
   return rgb;
 }
 
+// zlib's stream format. A picture repeats itself row after row, a few hundred bytes apart, so
+// a small window and little memory compress it as well as the defaults, at a fraction of the
+// time it takes to set up and clear their tables.
+constexpr int kWindowBits = 12;
+constexpr int kMemoryLevel = 4;
+
 std::string Deflate(const std::string& bytes) {
-  uLongf size = compressBound(static_cast<uLong>(bytes.size()));
-  std::vector<Bytef> out(size);
-  if (compress2(out.data(), &size, reinterpret_cast<const Bytef*>(bytes.data()),
-                static_cast<uLong>(bytes.size()), Z_BEST_COMPRESSION) != Z_OK)
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kWindowBits, kMemoryLevel,
+                   Z_DEFAULT_STRATEGY) != Z_OK)
     return {};
-  return std::string(reinterpret_cast<const char*>(out.data()), size);
+  std::vector<Bytef> out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = out.data();
+  stream.avail_out = static_cast<uInt>(out.size());
+  const bool done = deflate(&stream, Z_FINISH) == Z_STREAM_END;
+  deflateEnd(&stream);
+  if (!done) return {};
+  return std::string(reinterpret_cast<const char*>(out.data()), stream.total_out);
 }
 
 }  // namespace

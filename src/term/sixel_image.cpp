@@ -1,6 +1,6 @@
 #include "term/sixel_image.h"
 
-#include <array>
+#include <algorithm>
 
 namespace terminal {
 namespace {
@@ -15,12 +15,8 @@ constexpr int kShortestRepeat = 4;  // "!4x" is shorter than "xxxx"
 constexpr int kPercent = 100;
 constexpr int kChannelMax = 255;
 
-// The colour registers: 1 the foreground, 2 the background.
-struct Register {
-  int number;
-  bool lit;
-};
-constexpr std::array<Register, 2> kRegisters{{{1, true}, {2, false}}};
+constexpr int kForegroundRegister = 1;
+constexpr int kBackgroundRegister = 2;
 
 // "#n;2;r;g;b": the register defined in RGB, each channel in percent.
 void AppendColour(std::string& out, int number, std::uint32_t rgb) {
@@ -79,25 +75,28 @@ std::string BandRow(const TwoColourPicture& picture, int top, bool lit) {
   return row;
 }
 
+// The whole band in one colour, down to the picture's last row.
+std::string FullBand(const TwoColourPicture& picture, int top) {
+  const int rows = std::min(kBandHeight, picture.height - top);
+  std::string run;
+  AppendRun(run, static_cast<char>(kSixelBase + (1 << rows) - 1), picture.width);
+  return run;
+}
+
 }  // namespace
 
+// Each band is painted in the background first, in one run, then the lit pixels over it: a
+// pixel takes the colour painted last.
 std::string SixelImage(const TwoColourPicture& picture) {
   std::string out(kStart);
   out += std::to_string(picture.width) + ';' + std::to_string(picture.height);
-  AppendColour(out, kRegisters[0].number, picture.foreground);
-  AppendColour(out, kRegisters[1].number, picture.background);
+  AppendColour(out, kForegroundRegister, picture.foreground);
+  AppendColour(out, kBackgroundRegister, picture.background);
   for (int top = 0; top < picture.height; top += kBandHeight) {
     if (top > 0) out += '-';  // next band
-    bool first = true;
-    for (const Register& colour : kRegisters) {
-      const std::string row = BandRow(picture, top, colour.lit);
-      if (row.empty()) continue;
-      if (!first) out += '$';  // back to the band's start
-      first = false;
-      out += '#';
-      out += std::to_string(colour.number);
-      out += row;
-    }
+    out += '#' + std::to_string(kBackgroundRegister) + FullBand(picture, top);
+    const std::string lit = BandRow(picture, top, true);
+    if (!lit.empty()) out += "$#" + std::to_string(kForegroundRegister) + lit;  // back, over it
   }
   out += kEnd;
   return out;

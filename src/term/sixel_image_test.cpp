@@ -65,7 +65,7 @@ Painted Decode(const std::string& image) {
   return painted;
 }
 
-TEST(SixelImage, PaintsEveryPixelOnceInItsColourAndNothingBelow) {
+TEST(SixelImage, PaintsEveryPixelInItsColourLastAndNothingBelow) {
   std::mt19937 random(7);
   const std::vector<TwoColourPicture> pictures = {
       Picture(9, 16, [](int x, int y) { return (x + y) % 3 == 0; }),
@@ -82,8 +82,8 @@ TEST(SixelImage, PaintsEveryPixelOnceInItsColourAndNothingBelow) {
     for (int y = 0; y < picture.height; ++y)
       for (int x = 0; x < picture.width; ++x) {
         const auto found = painted.pixels.find({x, y});
-        const std::vector<int> expected{picture.Lit(x, y) ? 1 : 2};
-        if (found == painted.pixels.end() || found->second != expected) ++wrong;
+        if (found == painted.pixels.end() || found->second.back() != (picture.Lit(x, y) ? 1 : 2))
+          ++wrong;
       }
     EXPECT_EQ(wrong, 0) << picture.width << " x " << picture.height;
     for (const auto& [place, registers] : painted.pixels) {
@@ -94,10 +94,13 @@ TEST(SixelImage, PaintsEveryPixelOnceInItsColourAndNothingBelow) {
 }
 
 TEST(SixelImage, DefinesTheColoursInPercentAndRepeatsRuns) {
-  const std::string image = SixelImage(Picture(20, 6, [](int, int) { return true; }));
+  const std::string image = SixelImage(Picture(20, 8, [](int x, int) { return x < 10; }));
   EXPECT_NE(image.find("#1;2;0;0;0#2;2;67;67;67"), std::string::npos);
-  EXPECT_NE(image.find("#1!20~"), std::string::npos);
-  EXPECT_EQ(image.find("#2"), image.find("#2;2;"));  // no background sixels at all
+  // Each band: the background in one run, then the lit pixels over it; the last band has two
+  // rows.
+  EXPECT_NE(image.find("#2!20~$#1!10~-#2!20B$#1!10B\x1b\\"), std::string::npos) << image;
+  const std::string blank = SixelImage(Picture(20, 6, [](int, int) { return false; }));
+  EXPECT_EQ(blank.find("#1", blank.find("#2;2;")), std::string::npos) << "nothing lit to paint";
 }
 
 }  // namespace
