@@ -5,7 +5,8 @@
 #      active code ("." loading, "=" keeping the glyph, ">" by 10), each followed by F2, every
 #      pixel of the 32 preview cells shows the saved glyph (the glyph in font slot 0) scaled to
 #      the cell, black on light grey on the left, light grey on black on the right; a cursor
-#      move sends no picture; Esc and SIGTERM leave no picture behind.
+#      move sends no picture; resized, the pictures follow the centred screen, and none is
+#      left while the terminal is too small; Esc and SIGTERM leave no picture behind.
 #   2. xterm -ti vt220 (no sixel): the program sends no picture, the text preview stays.
 # The bytes the program sends are recorded by script(1) between xterm and the program.
 # Usage: terminal_pictures.sh path/to/runeloom. Skipped (exit 77) without Xvfb, xterm or the
@@ -115,7 +116,8 @@ save() {
 # the saved rows: pixel p of the cell's n shows dot p * 9 / n, line p * 16 / n.
 preview_matches() {
   shoot
-  cell_pixels 39 4 50 8 | awk -v rows="$rows" -v cw="$cell_width" -v ch="$cell_height" \
+  cell_pixels $((39 + origin_column)) $((4 + origin_row)) $((50 + origin_column)) \
+    $((8 + origin_row)) | awk -v rows="$rows" -v cw="$cell_width" -v ch="$cell_height" \
     -v grey="$kLightGrey" -v black="$kBlack" -v tolerance="$kTolerance" '
     { pixel[NR - 1] = $0 }
     function near(got, want,    g, w, i) {
@@ -149,6 +151,19 @@ preview_matches() {
 expect_preview() {
   wait_until "the preview to show the glyph after $1" preview_matches
 }
+
+# Where the editor's screen starts in the terminal, 0-based: centred in a larger one.
+origin_column=0
+origin_row=0
+
+# resize COLUMNS ROWS: the xterm window made that many cells large.
+resize() {
+  xdotool windowsize --sync "$window" $((2 * kBorder + $1 * cell_width)) \
+    $((2 * kBorder + $2 * cell_height))
+}
+# No pixel in the light grey of the text and the pictures: the screen is gone, pictures too.
+no_light_grey() { shoot && ! convert "$work/shot.png" -depth 8 rgb:- | od -An -v -tu1 -w3 |
+  awk '{print $1, $2, $3}' | grep -qx "$kLightGrey"; }
 
 # Sixel images the program sent: DCS ... q.
 sixel_images() { grep -ao $'\eP9;1q' "$work/run/bytes" | wc -l; }
@@ -199,6 +214,21 @@ wait_until "the cursor move drawn" grown
 sleep 0.3
 [ "$(sixel_images)" = "$images" ] || fail "a cursor move sent pictures"
 echo "ok: sixel pictures pixel for pixel after Space, F1, F3, F5, F6, \".\", \">\", \"=\"; none for a cursor move"
+
+# Resized: the screen centred, the pictures with it; too small: the notice, no picture.
+press F1
+resize 90 27
+origin_column=5
+origin_row=1
+save
+expect_preview "a resize to 90 x 27"
+resize 70 20
+wait_until "no picture while the terminal is too small" no_light_grey
+resize 80 25
+origin_column=0
+origin_row=0
+expect_preview "the terminal large enough again"
+echo "ok: the pictures follow a resize; none while the terminal is too small"
 
 # Nothing left behind: after Esc the preview's place shows xterm's own background only.
 no_picture_left() {
