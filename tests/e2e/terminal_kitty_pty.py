@@ -5,7 +5,8 @@
    Attributes, and reports 10 x 20 pixel cells through the window size): each picture is sent
    once per glyph change (one per pair of colours) and placed in each of the 32 preview cells;
    the pictures hold the glyph in font slot 0 (Space, then F1 saved with F2); a cursor move
-   sends nothing; Esc deletes the pictures and nothing is sent after that.
+   sends nothing; after a resize they are sent and placed again around the centred screen;
+   Esc deletes the pictures and nothing is sent after that.
 2. A terminal that answers nothing: the first screen comes once the question's deadline has
    passed, and no picture is ever sent.
 
@@ -110,6 +111,16 @@ class Terminal:
         self.settle()
         return self.output[start:]
 
+    def resize(self, columns, rows):
+        """Makes the terminal larger, its cells as large; returns what the program sent."""
+        self.settle()
+        start = len(self.output)
+        size = struct.pack("HHHH", rows, columns, columns * CELL_WIDTH, rows * CELL_HEIGHT)
+        fcntl.ioctl(self.master, termios.TIOCSWINSZ, size)
+        self.wait_for("the screen drawn again", lambda: len(self.output) > start)
+        self.settle()
+        return self.output[start:]
+
     def end(self):
         try:
             self.process.wait(timeout=WAIT)
@@ -155,11 +166,13 @@ def placements(data):
                   if keys.get("a") == "p")
 
 
-def expect_pictures(data, rows, what):
+def expect_pictures(data, rows, what, origin=(0, 0)):
     pictures = transmitted(data)
     if sorted(pictures) != sorted([LEFT_IMAGE, RIGHT_IMAGE]):
         fail("%s: pictures sent %s, expected one for each group" % (what, sorted(pictures)))
-    expected = sorted([(LEFT_IMAGE, cell) for cell in LEFT] + [(RIGHT_IMAGE, cell) for cell in RIGHT])
+    shift = lambda cells: [(row + origin[1], column + origin[0]) for row, column in cells]
+    expected = sorted([(LEFT_IMAGE, cell) for cell in shift(LEFT)] +
+                      [(RIGHT_IMAGE, cell) for cell in shift(RIGHT)])
     if placements(data) != expected:
         fail("%s: placed %s, expected every preview cell once" % (what, placements(data)))
     for _, keys, _ in commands(data):
@@ -197,6 +210,8 @@ def kitty_terminal(binary):
         moved = terminal.keys(b"\x1b[C")
         if commands(moved):
             fail("a cursor move sent graphics commands: %r" % commands(moved))
+        resized = terminal.resize(100, 31)
+        expect_pictures(resized, saved_rows(directory), "a resize to 100 x 31", (10, 3))
         before = len(terminal.output)
         os.write(terminal.master, b"\x1b")
         code = terminal.end()
@@ -210,7 +225,7 @@ def kitty_terminal(binary):
         if terminal.output.rfind(b"\x1b_G") > terminal.output.rfind(b"\x1b[?1049l"):
             fail("graphics sent after the screen was given back")
     print("ok: kitty: each picture sent once per change and placed in every preview cell; "
-          "nothing for a cursor move; deleted at the end")
+          "nothing for a cursor move; again after a resize; deleted at the end")
 
 
 def silent_terminal(binary):
