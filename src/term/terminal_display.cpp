@@ -72,6 +72,10 @@ void TerminalDisplay::Invalidate() {
   doupdate();
 }
 
+void TerminalDisplay::RemovePictures() {
+  if (graphics_) graphics_->Remove();
+}
+
 bool TerminalDisplay::FitsTerminal() const { return COLS >= kColumns && LINES >= kRows; }
 
 void TerminalDisplay::Refresh() {
@@ -94,7 +98,7 @@ void TerminalDisplay::Refresh() {
 }
 
 void TerminalDisplay::DrawNotice() {
-  if (graphics_) graphics_->Remove();
+  RemovePictures();
   werase(stdscr);
   for (const NoticeLine& line : SizeNotice(COLS, LINES))
     mvwaddnstr(stdscr, line.row, line.column, line.text.c_str(),

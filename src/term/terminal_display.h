@@ -36,6 +36,9 @@ class TerminalDisplay {
   bool FitsTerminal() const;
   // Draws the cells holding character 0 as pictures too, after each refresh's text.
   void DrawPicturesWith(TerminalGraphics* graphics) { graphics_ = graphics; }
+  // Removes the pictures from the terminal now, before it is handed over (a suspend); after
+  // Invalidate() the next refresh draws them again.
+  void RemovePictures();
 
   // Where the screen's top left cell is in the terminal, 0-based.
   struct Origin {

@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "pc/display.h"
@@ -52,12 +53,18 @@ TerminalGraphics::~TerminalGraphics() {
 
 // The cell size: the terminal's size in pixels over its size in cells (TIOCGWINSZ), else the
 // size it reported, else none (sixel then draws nothing; kitty scales the adapter's cell).
+// Some terminals count their padding in the pixels: where both are known the smaller wins, so
+// that a picture never reaches into the next cell.
 CellPixels TerminalGraphics::CurrentCell() const {
   winsize size{};
+  const std::optional<CellPixels>& reported = setup_.reportedCell;
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
-      size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row)
-    return {size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
-  if (setup_.reportedCell) return *setup_.reportedCell;
+      size.ws_xpixel >= size.ws_col && size.ws_ypixel >= size.ws_row) {
+    const CellPixels measured{size.ws_xpixel / size.ws_col, size.ws_ypixel / size.ws_row};
+    if (!reported) return measured;
+    return {std::min(measured.width, reported->width), std::min(measured.height, reported->height)};
+  }
+  if (reported) return *reported;
   if (setup_.protocol == GraphicsProtocol::kKitty) return kAdapterCell;
   return {};
 }
