@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -103,9 +102,13 @@ int Count(const std::string& bytes, const std::string& part) {
 // The cursor addresses (1-based "row;column") that come right before the given command.
 std::vector<std::string> PlacesOf(const std::string& bytes, const std::string& command) {
   std::vector<std::string> places;
-  const std::regex pattern("\x1b\\[([0-9]+;[0-9]+)H" + command);
-  for (std::sregex_iterator it(bytes.begin(), bytes.end(), pattern), end; it != end; ++it)
-    places.push_back((*it)[1]);
+  for (std::size_t at = 0; (at = bytes.find(command, at)) != std::string::npos;
+       at += command.size()) {
+    if (at == 0 || bytes[at - 1] != 'H') continue;
+    const std::size_t start = bytes.rfind("\x1b[", at - 1) + 2;
+    const std::string address = bytes.substr(start, at - 1 - start);
+    if (address.find_first_not_of("0123456789;") == std::string::npos) places.push_back(address);
+  }
   return places;
 }
 
@@ -165,9 +168,9 @@ TEST(GlyphImagesSixel, NeverOnTheLastRowAndErasedOnRemoval) {
             (std::vector<std::string>{"4;41", "4;48", "6;39", "6;46"}));
   images.Update(f.Frame({}, true, 9));
   const std::string removal = images.Remove();
-  EXPECT_EQ(PlacesOf(removal, "\x1b\\[5X"),
+  EXPECT_EQ(PlacesOf(removal, "\x1b[5X"),
             (std::vector<std::string>{"6;39", "6;46", "7;39", "7;46", "8;39", "8;46"}));
-  EXPECT_EQ(PlacesOf(removal, "\x1b\\[1X"), (std::vector<std::string>{"4;41", "4;48"}));
+  EXPECT_EQ(PlacesOf(removal, "\x1b[1X"), (std::vector<std::string>{"4;41", "4;48"}));
   EXPECT_EQ(images.Remove(), "");
   EXPECT_EQ(PlacesOf(images.Update(f.Frame()), "\x1bP").size(), 4u) << "drawn again";
   EXPECT_EQ(GlyphImages(GraphicsProtocol::kText, ColourDepth::kDirect).Update(f.Frame({}, true)),
