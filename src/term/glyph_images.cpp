@@ -128,8 +128,9 @@ std::string GlyphImages::UpdateSixel(const TextFrame& frame, const Wanted& wante
   std::string out;
   for (const Block& block : JoinRows(runs)) {
     out += MoveTo(frame.originColumn + block.column, frame.originRow + block.row);
-    out += SixelImage(GlyphPicture(frame.glyph, kScratchCode, ColoursOf(block.attribute, depth_),
-                                   frame.cell, block.columns, block.rows));
+    out += SixelImage(GlyphPicture(frame.glyph, kScratchCode,
+                                   ColoursOf(block.attribute, depth_, palette_), frame.cell,
+                                   block.columns, block.rows));
   }
   return out;
 }
@@ -158,9 +159,9 @@ std::string GlyphImages::UpdateKitty(const TextFrame& frame, const Wanted& wante
     if (!attribute || (!redrawAll && shown_[static_cast<std::size_t>(index)] == attribute))
       continue;
     if (!sent_.contains(*attribute)) {
-      out += KittyTransmit(
-          ImageId(*attribute),
-          GlyphPicture(frame.glyph, kScratchCode, ColoursOf(*attribute, depth_), frame.cell));
+      out += KittyTransmit(ImageId(*attribute),
+                           GlyphPicture(frame.glyph, kScratchCode,
+                                        ColoursOf(*attribute, depth_, palette_), frame.cell));
       sent_.insert(*attribute);
     }
     out += MoveTo(frame.originColumn + index % kColumns, frame.originRow + index / kColumns);

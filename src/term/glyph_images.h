@@ -41,7 +41,9 @@ struct TextFrame {
 
 class GlyphImages {
  public:
-  GlyphImages(GraphicsProtocol protocol, ColourDepth depth) : protocol_(protocol), depth_(depth) {}
+  // depth and palette: the colours the text is drawn in (ColoursOf).
+  GlyphImages(GraphicsProtocol protocol, ColourDepth depth, const TerminalPalette& palette = {})
+      : protocol_(protocol), depth_(depth), palette_(palette) {}
 
   // The bytes that bring the pictures up to date once the text of a refresh is on the
   // terminal. They leave the terminal's cursor and attributes as they found them.
@@ -62,6 +64,7 @@ class GlyphImages {
 
   GraphicsProtocol protocol_;
   ColourDepth depth_;
+  TerminalPalette palette_;
   Wanted shown_ = Wanted(kScreenCells);
   std::optional<pc::Glyph> shownGlyph_;
   CellPixels shownCell_;

@@ -68,6 +68,24 @@ TEST(GlyphPicture, ColoursAsTheTextIsDrawn) {
     EXPECT_EQ(colours.foreground, c.foreground) << int(c.attribute);
     EXPECT_EQ(colours.background, c.background) << int(c.attribute);
   }
+  // In the terminal's named colours, as it told them (xterm's grey is E5E5E5); bold for bright
+  // at 8 colours; those not told as the adapter's.
+  TerminalPalette palette;
+  palette[0] = 0x000000;
+  palette[7] = 0xE5E5E5;
+  palette[12] = 0xFF0000;  // ANSI bright blue
+  const std::vector<Case> named = {
+      {0x70, ColourDepth::kSixteen, 0x000000, 0xE5E5E5},
+      {0x07, ColourDepth::kEight, 0xE5E5E5, 0x000000},
+      {0x09, ColourDepth::kSixteen, 0xFF0000, 0x000000},
+      {0x09, ColourDepth::kEight, 0xFF0000, 0x000000},
+      {0x02, ColourDepth::kSixteen, 0x00AA00, 0x000000},
+  };
+  for (const Case& c : named) {
+    const PictureColours colours = ColoursOf(c.attribute, c.depth, palette);
+    EXPECT_EQ(colours.foreground, c.foreground) << int(c.attribute);
+    EXPECT_EQ(colours.background, c.background) << int(c.attribute);
+  }
 }
 
 // The editor's screen in short: spaces in 07h, and character 0 where the preview is (0-based:

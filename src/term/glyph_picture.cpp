@@ -11,16 +11,33 @@ constexpr std::uint16_t kLeftmostDot = 1u << (kDots - 1);
 constexpr std::uint8_t kForegroundMask = 0x0F;
 constexpr int kBackgroundShift = 4;
 constexpr std::uint8_t kBackgroundMask = 0x07;
+constexpr int kBrightNamed = 8;  // the bright half of the named colours
 
 }  // namespace
 
-PictureColours ColoursOf(std::uint8_t attribute, ColourDepth depth) {
-  const auto shown = [depth](int vgaColour) {
-    const std::uint32_t rgb = VgaRgb(vgaColour);
-    return depth == ColourDepth::k256 ? Colour256Rgb(Nearest256Colour(rgb)) : rgb;
+PictureColours ColoursOf(std::uint8_t attribute, ColourDepth depth,
+                         const TerminalPalette& palette) {
+  const CellStyle style = StyleOf(attribute, depth);
+  const int vgaForeground = attribute & kForegroundMask;
+  const int vgaBackground = (attribute >> kBackgroundShift) & kBackgroundMask;
+  const auto named = [&palette](int number, int vgaColour) {
+    const auto& told = palette[static_cast<std::size_t>(number) % kNamedColours];
+    return told ? *told : VgaRgb(vgaColour);
   };
-  return {shown(attribute & kForegroundMask),
-          shown((attribute >> kBackgroundShift) & kBackgroundMask)};
+  switch (depth) {
+    case ColourDepth::kDirect:
+      return {static_cast<std::uint32_t>(style.foreground),
+              static_cast<std::uint32_t>(style.background)};
+    case ColourDepth::k256:
+      return {Colour256Rgb(style.foreground), Colour256Rgb(style.background)};
+    case ColourDepth::kSixteen:
+    case ColourDepth::kEight:
+      return {named(style.foreground + (style.bold ? kBrightNamed : 0), vgaForeground),
+              named(style.background, vgaBackground)};
+    case ColourDepth::kNone:
+      break;
+  }
+  return {VgaRgb(vgaForeground), VgaRgb(vgaBackground)};
 }
 
 TwoColourPicture GlyphPicture(const pc::Glyph& glyph, std::uint8_t code, PictureColours colours,

@@ -22,14 +22,16 @@ struct TwoColourPicture {
 };
 
 // The foreground and background of an attribute as the terminal front end shows them at the
-// colour depth: the nearest of the cube and grey ramp at 256 colours, else the adapter's own
-// colours (a terminal of 8 or 16 colours keeps the RGB of its named colours to itself). The
-// foreground is steady where the attribute blinks.
+// colour depth (cell_style.h): the adapter's own colours in direct colour, the nearest of the
+// cube and grey ramp at 256 colours, the terminal's named colours at 8 or 16 as it told them
+// (bold as the bright one), else the adapter's. The foreground is steady where the attribute
+// blinks.
 struct PictureColours {
   std::uint32_t foreground;
   std::uint32_t background;
 };
-PictureColours ColoursOf(std::uint8_t attribute, ColourDepth depth);
+PictureColours ColoursOf(std::uint8_t attribute, ColourDepth depth,
+                         const TerminalPalette& palette = {});
 
 // The adapter's 9 x 16 dots of a cell holding the code (its glyph's eight dots and the ninth
 // column) scaled to the cell: pixel p of n shows dot p * 9 / n (line p * 16 / n), so each dot

@@ -15,8 +15,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The cell size in pixels (CSI 16 t), the sixel display mode (DECRQM ?80), Device Attributes.
-constexpr std::string_view kOtherQuestions = "\x1b[16t\x1b[?80$p\x1b[c";
+// The cell size in pixels (CSI 16 t) and the sixel display mode (DECRQM ?80).
+constexpr std::string_view kCellAndModeQuestions = "\x1b[16t\x1b[?80$p";
+constexpr std::string_view kAttributesQuestion = "\x1b[c";
 constexpr int kModeSet = 1, kModePermanentlySet = 3;
 constexpr std::size_t kReadSize = 256;
 constexpr std::size_t kLongestAnswers = 4096;  // more is not an answer: stop reading
@@ -29,14 +30,23 @@ bool Set(const char* value) { return value != nullptr && value[0] != '\0'; }
 
 }  // namespace
 
-std::string_view ProbeQuestions() {
-  static const std::string questions = std::string(KittyQuery()) + std::string(kOtherQuestions);
+std::string ProbeQuestions(bool palette) {
+  std::string questions(KittyQuery());
+  questions += kCellAndModeQuestions;
+  if (palette) {
+    questions += "\x1b]4";
+    for (std::size_t colour = 0; colour < kNamedColours; ++colour)
+      questions += ';' + std::to_string(colour) + ";?";
+    questions += "\x1b\\";
+  }
+  questions += kAttributesQuestion;
   return questions;
 }
 
 GraphicsSetup ChooseGraphics(const TerminalReplies& replies) {
   GraphicsSetup setup;
   setup.reportedCell = replies.cell;
+  setup.palette = replies.palette;
   if (replies.kittyGraphics) {
     setup.protocol = GraphicsProtocol::kKitty;
   } else if (replies.Sixel()) {
@@ -56,8 +66,8 @@ bool ProbeWanted(const ProbeEnvironment& environment) {
   return environment.alternateScreen;
 }
 
-GraphicsSetup ProbeTerminal(std::chrono::milliseconds deadline) {
-  CursesSession::Send(ProbeQuestions());
+GraphicsSetup ProbeTerminal(bool palette, std::chrono::milliseconds deadline) {
+  CursesSession::Send(ProbeQuestions(palette));
   const Clock::time_point end = Clock::now() + deadline;
   std::string answers;
   TerminalReplies replies;

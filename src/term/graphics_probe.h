@@ -16,13 +16,15 @@ namespace terminal {
 // The longest a terminal that answers nothing delays the first screen.
 inline constexpr std::chrono::milliseconds kProbeDeadline{150};
 
-// The questions, in the order sent; Device Attributes last.
-std::string_view ProbeQuestions();
+// The questions, in the order sent; Device Attributes last. palette: also the RGB of the 16
+// named colours (OSC 4), for text drawn in them, so the pictures match it.
+std::string ProbeQuestions(bool palette);
 
 struct GraphicsSetup {
   GraphicsProtocol protocol = GraphicsProtocol::kText;
   std::optional<CellPixels> reportedCell;  // from CSI 16 t, for when TIOCGWINSZ has no pixels
   bool sixelDisplayModeSet = false;        // DECSDM is set: images would not be at the cursor
+  TerminalPalette palette;                 // the named colours the terminal told
 };
 
 // Kitty's protocol where the query succeeded (it places images without moving the cursor and
@@ -44,6 +46,6 @@ bool ProbeWanted(const ProbeEnvironment& environment);
 // Asks the terminal on standard output and reads the answers from standard input, which must
 // be in raw mode without echo (ncurses started). Answers that come after the deadline are
 // dropped by the keyboard as unknown sequences.
-GraphicsSetup ProbeTerminal(std::chrono::milliseconds deadline = kProbeDeadline);
+GraphicsSetup ProbeTerminal(bool palette, std::chrono::milliseconds deadline = kProbeDeadline);
 
 }  // namespace terminal

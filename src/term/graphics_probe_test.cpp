@@ -11,11 +11,17 @@ namespace terminal {
 namespace {
 
 TEST(GraphicsProbe, AsksDeviceAttributesLast) {
-  const std::string_view questions = ProbeQuestions();
-  EXPECT_TRUE(questions.starts_with(KittyQuery()));
-  EXPECT_TRUE(questions.ends_with("\x1b[c"));
-  EXPECT_NE(questions.find("\x1b[16t"), std::string_view::npos);
-  EXPECT_NE(questions.find("\x1b[?80$p"), std::string_view::npos);
+  for (const bool palette : {false, true}) {
+    const std::string questions = ProbeQuestions(palette);
+    EXPECT_TRUE(questions.starts_with(KittyQuery()));
+    EXPECT_TRUE(questions.ends_with("\x1b[c"));
+    EXPECT_EQ(questions.find("\x1b[c"), questions.size() - 3);
+    EXPECT_NE(questions.find("\x1b[16t"), std::string::npos);
+    EXPECT_NE(questions.find("\x1b[?80$p"), std::string::npos);
+    EXPECT_EQ(questions.find("\x1b]4;0;?;1;?;2;?;3;?;4;?;5;?;6;?;7;?;8;?;9;?;10;?;11;?;12;?;13;?;"
+                             "14;?;15;?\x1b\\") != std::string::npos,
+              palette);
+  }
 }
 
 TEST(GraphicsProbe, ChoosesFromTheAnswers) {

@@ -373,12 +373,13 @@ std::vector<KeySequence> KeypadSequences(bool linuxConsole) {
 }
 
 bool SequenceTail::Starts(char32_t introducer) {
-  return introducer == U'[' || introducer == U'O' || introducer == U'_';
+  return introducer == U'[' || introducer == U'O' || introducer == U'_' || introducer == U']';
 }
 
 // Anything but a parameter or intermediate byte (20h..3Fh) ends a sequence after "[", so a
 // broken sequence swallows no more than one stray character. After "_" a first character other
-// than "G", a control character or an answer longer than any real one ends it as soon.
+// than "G" (after "]" other than a digit), a control character or an answer longer than any
+// real one ends it as soon.
 bool SequenceTail::Take(char32_t character) {
   constexpr char32_t kInnerFirst = 0x20, kInnerLast = 0x3F;
   constexpr char32_t kPrintableFirst = 0x20, kPrintableLast = 0x7E;
@@ -391,8 +392,10 @@ bool SequenceTail::Take(char32_t character) {
     return false;
   }
   const bool first = taken_++ == 0;
-  return (first && character != U'G') || character < kPrintableFirst ||
-         character > kPrintableLast || taken_ > kLongestAnswer;
+  const bool expectedFirst =
+      introducer_ == U'_' ? character == U'G' : character >= U'0' && character <= U'9';
+  return (first && !expectedFirst) || character < kPrintableFirst || character > kPrintableLast ||
+         taken_ > kLongestAnswer;
 }
 
 }  // namespace terminal

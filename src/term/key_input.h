@@ -77,8 +77,9 @@ std::vector<KeySequence> KeypadSequences(bool linuxConsole);
 // The rest of an escape sequence that ncurses did not recognise, so that its bytes are dropped
 // instead of arriving as typed keys: after Esc and "[" parameters and intermediates up to a
 // final byte (40h..7Eh), after Esc and "O" one more byte, after Esc and "_" a kitty graphics
-// answer ("G", printable characters, then Esc and backslash) that came after the start-up
-// question had stopped waiting.
+// answer ("G", printable characters, then Esc and backslash) and after Esc and "]" a colour
+// answer (a digit, printable characters, then BEL or Esc and backslash) that came after the
+// start-up questions had stopped waiting.
 class SequenceTail {
  public:
   // Whether a character after Esc starts a sequence.

@@ -225,8 +225,21 @@ TEST(KeyInput, LateGraphicsAnswersAreDroppedWhole) {
       {U"G\r", 2},
   };
   EXPECT_TRUE(SequenceTail::Starts(U'_'));
+  EXPECT_TRUE(SequenceTail::Starts(U']'));
   for (const Case& c : cases) {
     SequenceTail tail(U'_');
+    std::size_t taken = 0;
+    while (taken < c.after.size() && !tail.Take(c.after[taken])) ++taken;
+    EXPECT_EQ(taken + 1, c.taken) << std::string(c.after.begin(), c.after.end());
+  }
+  // A colour answer after Esc "]".
+  const std::vector<Case> colours = {
+      {U"4;7;rgb:e5e5/e5e5/e5e5\x1b\\x", 24},
+      {U"4;0;rgb:0/0/0\a", 14},
+      {U"x", 1},
+  };
+  for (const Case& c : colours) {
+    SequenceTail tail(U']');
     std::size_t taken = 0;
     while (taken < c.after.size() && !tail.Take(c.after[taken])) ++taken;
     EXPECT_EQ(taken + 1, c.taken) << std::string(c.after.begin(), c.after.end());

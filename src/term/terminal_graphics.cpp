@@ -36,13 +36,15 @@ std::unique_ptr<TerminalGraphics> TerminalGraphics::Start(bool textPreview, Colo
                                      .term = std::getenv("TERM"),
                                      .alternateScreen = HasAlternateScreen()};
   if (!ProbeWanted(environment)) return nullptr;
-  const GraphicsSetup setup = ProbeTerminal();
+  // Text in the terminal's named colours: the pictures take the RGB it tells for them.
+  const bool palette = depth == ColourDepth::kEight || depth == ColourDepth::kSixteen;
+  const GraphicsSetup setup = ProbeTerminal(palette);
   if (setup.protocol == GraphicsProtocol::kText) return nullptr;
   return std::make_unique<TerminalGraphics>(setup, depth);
 }
 
 TerminalGraphics::TerminalGraphics(const GraphicsSetup& setup, ColourDepth depth)
-    : setup_(setup), images_(setup.protocol, depth), cell_(CurrentCell()) {
+    : setup_(setup), images_(setup.protocol, depth, setup.palette), cell_(CurrentCell()) {
   if (setup_.sixelDisplayModeSet) CursesSession::Send(kSixelDisplayModeOff);
 }
 

@@ -69,6 +69,45 @@ void TakeKittyAnswer(std::string_view body, TerminalReplies& replies) {
   if (ours && body.substr(semicolon + 1) == kKittyOk) replies.kittyGraphics = true;
 }
 
+// "rgb:RRRR/GGGG/BBBB", each channel of 1 to 4 hexadecimal digits scaled to 8 bits.
+std::optional<std::uint32_t> ColourSpecification(std::string_view text) {
+  constexpr std::string_view kPrefix = "rgb:";
+  constexpr int kLongestChannel = 4;
+  if (!text.starts_with(kPrefix)) return std::nullopt;
+  text.remove_prefix(kPrefix.size());
+  std::uint32_t rgb = 0;
+  for (int channel = 0; channel < 3; ++channel) {
+    const std::size_t end = std::min(text.find('/'), text.size());
+    const std::string_view digits = text.substr(0, end);
+    unsigned value = 0;
+    const auto [stop, status] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+    if (digits.empty() || digits.size() > kLongestChannel || status != std::errc{} ||
+        stop != digits.data() + digits.size())
+      return std::nullopt;
+    const unsigned maximum = (1u << (4 * digits.size())) - 1;
+    rgb = (rgb << 8) | ((value * 255 + maximum / 2) / maximum);
+    if ((channel < 2) != (end < text.size())) return std::nullopt;
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  return rgb;
+}
+
+// An operating system command's answer: a colour of the palette.
+void TakeOperatingSystemCommand(std::string_view body, TerminalReplies& replies) {
+  constexpr std::string_view kPaletteColour = "4;";
+  if (!body.starts_with(kPaletteColour)) return;
+  body.remove_prefix(kPaletteColour.size());
+  const std::size_t semicolon = body.find(';');
+  if (semicolon == std::string_view::npos) return;
+  const auto number = Numbers(body.substr(0, semicolon));
+  if (!number || number->size() != 1 || (*number)[0] < 0 ||
+      static_cast<std::size_t>((*number)[0]) >= kNamedColours)
+    return;
+  if (const auto rgb = ColourSpecification(body.substr(semicolon + 1)))
+    replies.palette[static_cast<std::size_t>((*number)[0])] = *rgb;
+}
+
 }  // namespace
 
 bool TerminalReplies::Sixel() const {
@@ -95,6 +134,14 @@ TerminalReplies ParseTerminalReplies(std::string_view bytes) {
       if (end == std::string_view::npos) break;
       TakeKittyAnswer(bytes.substr(at + 2, end - at - 2), replies);
       at = end + 2;
+    } else if (introducer == ']') {
+      // An operating system command, up to BEL or the string terminator.
+      const std::size_t bell = bytes.find('\a', at + 2);
+      const std::size_t terminator = bytes.find("\x1b\\", at + 2);
+      const std::size_t end = std::min(bell, terminator);
+      if (end == std::string_view::npos) break;
+      TakeOperatingSystemCommand(bytes.substr(at + 2, end - at - 2), replies);
+      at = end + (end == bell ? 1 : 2);
     } else {
       at += 1;
     }

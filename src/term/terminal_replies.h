@@ -3,6 +3,8 @@
 // parsing of the bytes that came back, so it is tested without a terminal.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,10 @@ struct CellPixels {
 // The id the kitty graphics query carries; the answer names it.
 inline constexpr unsigned kKittyQueryId = 31;
 
+// The terminal's 16 named colours as 0xRRGGBB, those it told.
+inline constexpr std::size_t kNamedColours = 16;
+using TerminalPalette = std::array<std::optional<std::uint32_t>, kNamedColours>;
+
 struct TerminalReplies {
   // Primary Device Attributes ("CSI ? class ; attributes c"): every terminal answers it, and
   // answers in order, so once it is here every other answer that will come has come.
@@ -29,6 +35,8 @@ struct TerminalReplies {
   // The sixel display mode (DECSDM, private mode 80) as DECRPM reports it: 1 set, 2 reset,
   // 3 permanently set, 4 permanently reset; nothing when not reported.
   std::optional<int> sixelDisplayMode;
+  // "OSC 4 ; n ; rgb:r/g/b" (BEL or ST), each channel of 1 to 4 hexadecimal digits.
+  TerminalPalette palette;
 
   // Device attribute 4: the terminal draws sixel images.
   bool Sixel() const;

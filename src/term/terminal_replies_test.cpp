@@ -61,6 +61,20 @@ TEST(TerminalReplies, ReadsTheAnswersOfRealTerminals) {
   }
 }
 
+TEST(TerminalReplies, ReadsThePaletteColoursTold) {
+  const TerminalReplies replies = ParseTerminalReplies(
+      "\x1b]4;0;rgb:0000/0000/0000\x1b\\\x1b]4;7;rgb:e5e5/e5e5/e5e5\x1b\\"
+      "\x1b]4;9;rgb:ff/80/0\a\x1b]4;12;rgb:f/8/0\a\x1b]4;4;rgb:1234/5678\a"
+      "\x1b]4;16;rgb:ff/ff/ff\a\x1b]4;3;rgbi:1/1/1\a\x1b]4;5;rgb:12345/0/0\a\x1b[?62c");
+  TerminalPalette expected;
+  expected[0] = 0x000000;
+  expected[7] = 0xE5E5E5;
+  expected[9] = 0xFF8000;
+  expected[12] = 0xFF8800;  // one hexadecimal digit a channel: 8 of 15 is 88h of FFh
+  EXPECT_EQ(replies.palette, expected);
+  EXPECT_TRUE(replies.deviceAttributesSeen);
+}
+
 TEST(TerminalReplies, DeviceAttributesAreThoseAfterTheClass) {
   EXPECT_EQ(ParseTerminalReplies("\x1b[?64;1;4c").deviceAttributes, (std::vector<int>{1, 4}));
   // 4 as the class is no attribute.
