@@ -8,6 +8,7 @@
 #      move sends no picture; resized, the pictures follow the centred screen, and none is
 #      left while the terminal is too small; Esc and SIGTERM leave no picture behind.
 #   2. xterm -ti vt220 (no sixel): the program sends no picture, the text preview stays.
+#   3. TERM=xterm (8 colours): the pictures take the grey xterm tells for its named colour.
 # The bytes the program sends are recorded by script(1) between xterm and the program.
 # Usage: terminal_pictures.sh path/to/runeloom. Skipped (exit 77) without Xvfb, xterm or the
 # terminus X fonts (xfonts-terminus).
@@ -29,6 +30,9 @@ readonly kFont=terminus-32
 readonly kBorder=2  # xterm's internal border, in pixels, set with -b
 # The text's colours at 256 colours: black and light grey as the nearest of the cube and ramp.
 readonly kBlack="0 0 0" kLightGrey="168 168 168" kTolerance=3
+# xterm's own "white" (colour 7), the text's light grey at 8 colours.
+readonly kXtermWhite="229 229 229"
+grey=$kLightGrey  # the light grey of the run
 
 source "$(dirname "$0")/lib/xvfb_session.sh"
 set -E
@@ -50,8 +54,9 @@ if ! xlsfonts -fn "$kFont" >/dev/null 2>&1; then
   exit 77
 fi
 
-# start_xterm TERMINAL-ID: the program in a fresh directory in an xterm of 80 x 25 cells at the
-# screen's top left; its bytes go to $work/run/bytes, its exit code to $work/run/exit-code.
+# start_xterm TERMINAL-ID [TERM]: the program in a fresh directory in an xterm of 80 x 25 cells
+# at the screen's top left (TERM xterm-256color unless given); its bytes go to $work/run/bytes,
+# its exit code to $work/run/exit-code.
 start_xterm() {
   rm -rf "$work/run"
   mkdir "$work/run"
@@ -62,7 +67,7 @@ code=0
 echo "\$code" >exit-code.tmp && mv exit-code.tmp exit-code
 exec sleep 600
 EOF
-  xterm -ti "$1" -tn xterm-256color -fn "$kFont" -b "$kBorder" +sb -geometry 80x25+0+0 \
+  xterm -ti "$1" -tn "${2:-xterm-256color}" -fn "$kFont" -b "$kBorder" +sb -geometry 80x25+0+0 \
     -e script -q -f -c "bash --norc --noprofile $work/run/inner.sh" "$work/run/bytes" \
     >"$work/xterm.log" 2>&1 &
   program_pid=$!
@@ -97,7 +102,7 @@ cell_pixels() {
 
 # The editor waits for keys once the active character's value shows (column 49, row 17:
 # layout::kActiveCodeLeft, layout::kActiveCodeRow in src/editor/screen_layout.h).
-active_char_shown() { shoot && cell_pixels 49 17 50 17 | grep -qx "$kLightGrey"; }
+active_char_shown() { shoot && cell_pixels 49 17 50 17 | grep -qx "$grey"; }
 
 records() { [ -f "$work/run/brelv.out" ] && wc -l <"$work/run/brelv.out" || echo 0; }
 # F2 and Enter: the glyph saved as a record, its 16 rows the glyph in font slot 0.
@@ -118,7 +123,7 @@ preview_matches() {
   shoot
   cell_pixels $((39 + origin_column)) $((4 + origin_row)) $((50 + origin_column)) \
     $((8 + origin_row)) | awk -v rows="$rows" -v cw="$cell_width" -v ch="$cell_height" \
-    -v grey="$kLightGrey" -v black="$kBlack" -v tolerance="$kTolerance" '
+    -v grey="$grey" -v black="$kBlack" -v tolerance="$kTolerance" '
     { pixel[NR - 1] = $0 }
     function near(got, want,    g, w, i) {
       split(got, g, " "); split(want, w, " ")
@@ -263,3 +268,14 @@ wait_until "the program to end" test -s "$work/run/exit-code"
 ! grep -aq $'\e_Ga=' "$work/run/bytes" || fail "kitty pictures sent to xterm"
 stop_process "$program_pid"
 echo "ok: no pictures in xterm -ti vt220; the text preview stays"
+
+# --- 3. 8 colours ----------------------------------------------------------------------------
+grey=$kXtermWhite
+start_xterm vt340 xterm
+press space F1
+save
+expect_preview "F1 at 8 colours"
+press Escape
+wait_until "the program to end" test -s "$work/run/exit-code"
+stop_process "$program_pid"
+echo "ok: at 8 colours the pictures take xterm's own grey, as the text does"
