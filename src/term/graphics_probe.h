@@ -1,7 +1,8 @@
 // Which graphics the terminal draws, from its own answers: the kitty graphics query, the cell
-// size report, the sixel display mode and Device Attributes are sent together at start, and
-// the answers are read until the Device Attributes answer, which every terminal gives and
-// gives last, or until a deadline for one that answers nothing. Never from TERM alone.
+// size report, the sixel display mode, where needed the named colours, and Device Attributes
+// are sent together at start, and the answers are read until the Device Attributes answer,
+// which every terminal gives and gives last, or until a deadline for one that answers nothing.
+// Never from TERM alone.
 #pragma once
 
 #include <chrono>
