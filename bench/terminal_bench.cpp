@@ -145,7 +145,16 @@ class Program {
     output.bytes += static_cast<std::size_t>(count);
     output.last = Clock::now();
     output.text.append(buffer, static_cast<std::size_t>(count));
+    AnswerDeviceAttributes(output.text);
     return Read::kData;
+  }
+
+  // Every terminal answers Device Attributes, which the program asks at start; this one as a
+  // terminal without pictures, so the figures are the text preview's.
+  void AnswerDeviceAttributes(const std::string& text) {
+    if (answered_ || text.find("\x1b[c") == std::string::npos) return;
+    Type("\x1b[?62;1;2;6;22c");
+    answered_ = true;
   }
 
   [[noreturn]] static void Die(const char* message) {
@@ -156,6 +165,7 @@ class Program {
   int master_ = -1;
   pid_t pid_ = -1;
   Clock::time_point started_;
+  bool answered_ = false;
 };
 
 // CPU time of a process so far: from the scheduler's count in nanoseconds where the kernel

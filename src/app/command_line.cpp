@@ -53,6 +53,8 @@ void ApplyAccelerated(CommandLine& c, std::string_view, std::string&) {
 
 void ApplyNoMouse(CommandLine& c, std::string_view, std::string&) { c.mouse = false; }
 
+void ApplyTextPreview(CommandLine& c, std::string_view, std::string&) { c.textPreview = true; }
+
 void ApplyHelp(CommandLine& c, std::string_view, std::string&) { c.action = CommandAction::kHelp; }
 
 void ApplyVersion(CommandLine& c, std::string_view, std::string&) {
@@ -66,6 +68,7 @@ constexpr auto kOptions = std::to_array<OptionRow>({
     {"--scale", "", true, ApplyScale},
     {"--accelerated", "", false, ApplyAccelerated},
     {"--no-mouse", "", false, ApplyNoMouse},
+    {"--text-preview", "", false, ApplyTextPreview},
     {"--help", "-h", false, ApplyHelp},
     {"--version", "-V", false, ApplyVersion},
 });
@@ -87,7 +90,7 @@ CommandLineResult ParseCommandLine(std::span<const std::string_view> arguments) 
 
 std::string UsageText() {
   return "usage: runeloom [--terminal | --window] [--font FILE]... [--scale N] [--accelerated] "
-         "[--no-mouse] [--help] [--version]\n";
+         "[--no-mouse] [--text-preview] [--help] [--version]\n";
 }
 
 std::string VersionText() {
@@ -117,6 +120,10 @@ std::string HelpText() {
          "  --no-mouse   in a terminal, leave the mouse to it (selecting text); without\n"
          "               it, as in the window, a click on the grid flips a pixel, a drag\n"
          "               paints, the wheel steps the active character\n"
+         "  --text-preview  in a terminal that draws pictures (sixel: xterm -ti vt340,\n"
+         "               mlterm, foot, WezTerm, Konsole; kitty's protocol: kitty, Ghostty),\n"
+         "               show the preview cells as the nearest character instead of\n"
+         "               drawing the glyph in them\n"
          "  -h, --help   show this text\n"
          "  -V, --version  show the version\n"
          "\n"

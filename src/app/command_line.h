@@ -30,6 +30,7 @@ struct CommandLine {
   int windowScale = 0;             // --scale N; 0: the window chooses
   bool acceleratedWindow = false;  // --accelerated: SDL's accelerated renderer
   bool mouse = true;               // --no-mouse: the mouse stays the terminal's or window's
+  bool textPreview = false;        // --text-preview: no pictures in a terminal that draws them
 };
 
 // Either the options or a short message saying what is wrong with them.

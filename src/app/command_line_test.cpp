@@ -20,12 +20,15 @@ TEST(CommandLine, NoArgumentsRunWithTheAutomaticChoice) {
   EXPECT_EQ(result.commandLine->windowScale, 0);
   EXPECT_FALSE(result.commandLine->acceleratedWindow);
   EXPECT_TRUE(result.commandLine->mouse);
+  EXPECT_FALSE(result.commandLine->textPreview);
 }
 
 TEST(CommandLine, ReadsEveryOptionInBothValueForms) {
   for (const auto& arguments : std::vector<std::vector<std::string_view>>{
-           {"--window", "--font", "a b.psf", "--scale", "3", "--accelerated", "--no-mouse"},
-           {"--no-mouse", "--accelerated", "--scale=3", "--font=a b.psf", "--window"},
+           {"--window", "--font", "a b.psf", "--scale", "3", "--accelerated", "--no-mouse",
+            "--text-preview"},
+           {"--text-preview", "--no-mouse", "--accelerated", "--scale=3", "--font=a b.psf",
+            "--window"},
        }) {
     const CommandLineResult result = Parse(arguments);
     ASSERT_TRUE(result.commandLine) << result.error;
@@ -34,6 +37,7 @@ TEST(CommandLine, ReadsEveryOptionInBothValueForms) {
     EXPECT_EQ(result.commandLine->windowScale, 3);
     EXPECT_TRUE(result.commandLine->acceleratedWindow);
     EXPECT_FALSE(result.commandLine->mouse);
+    EXPECT_TRUE(result.commandLine->textPreview);
   }
   EXPECT_EQ(Parse({"--terminal"}).commandLine->frontEnd, FrontEndChoice::kTerminal);
   EXPECT_EQ(Parse({"--terminal", "--terminal"}).commandLine->frontEnd, FrontEndChoice::kTerminal);

@@ -26,8 +26,10 @@ FrontEnds BuiltInFrontEnds(const CommandLine& commandLine, const pc::FontBitmap*
   frontEnds.terminal = {
       .available = terminal::TerminalAvailable,
       .run =
-          [standardFont, mouse = commandLine.mouse](std::string& error) {
-            return terminal::RunInTerminal({.standardFont = standardFont, .mouse = mouse}, error);
+          [standardFont, mouse = commandLine.mouse,
+           textPreview = commandLine.textPreview](std::string& error) {
+            return terminal::RunInTerminal(
+                {.standardFont = standardFont, .mouse = mouse, .textPreview = textPreview}, error);
           },
   };
 #ifdef RUNELOOM_HAVE_SDL

@@ -12,7 +12,6 @@ constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr std::uint8_t kLineGraphicsFirst = 0xC0;  // codes whose ninth dot repeats the eighth
 constexpr std::uint8_t kLineGraphicsLast = 0xDF;
 constexpr int kGlyphDots = pc::kGlyphWidth;
-constexpr std::uint8_t kLeftmostDot = 0x80;
 constexpr std::uint8_t kRightmostDot = 0x01;
 constexpr int kLastScanLine = kCellHeight - 1;
 
@@ -26,12 +25,14 @@ bool HasDots(const Glyph& glyph) {
   return std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row != 0; });
 }
 
+constexpr std::uint16_t kLeftmostCellDot = 1u << kGlyphDots;
+
 // One scan line of one cell: nine pixels from one font byte.
-void DrawCellLine(std::uint8_t dots, bool ninthRepeats, Argb foreground, Argb background,
+void DrawCellLine(std::uint8_t code, std::uint8_t glyphLine, Argb foreground, Argb background,
                   Argb* out) {
-  for (int dot = 0; dot < kGlyphDots; ++dot)
-    out[dot] = (dots & (kLeftmostDot >> dot)) ? foreground : background;
-  out[kGlyphDots] = (ninthRepeats && (dots & kRightmostDot)) ? foreground : background;
+  const std::uint16_t dots = CellLineDots(code, glyphLine);
+  for (int dot = 0; dot < kCellWidth; ++dot)
+    out[dot] = (dots & (kLeftmostCellDot >> dot)) ? foreground : background;
 }
 
 // Returns whether the cell would look different in the other character blink phase.
@@ -46,10 +47,10 @@ bool DrawCell(int column, int row, const pc::DisplayFont& font, const BlinkPhase
   const Argb background = PaletteArgb(backgroundColour);
   const Argb foreground =
       (blinks && !phases.charactersShown) ? background : PaletteArgb(foregroundColour);
-  const bool ninthRepeats = RepeatsEighthDot(cell.character);
   Argb* topLeft = pixels.data() + (row * kCellHeight) * kScreenWidth + column * kCellWidth;
   for (int line = 0; line < kCellHeight; ++line)
-    DrawCellLine(glyph[line], ninthRepeats, foreground, background, topLeft + line * kScreenWidth);
+    DrawCellLine(cell.character, glyph[line], foreground, background,
+                 topLeft + line * kScreenWidth);
   return blinks;
 }
 
@@ -76,6 +77,11 @@ std::chrono::microseconds FrameStart(std::int64_t frame) {
 }
 
 }  // namespace
+
+std::uint16_t CellLineDots(std::uint8_t code, std::uint8_t glyphLine) {
+  const bool ninth = RepeatsEighthDot(code) && (glyphLine & kRightmostDot);
+  return static_cast<std::uint16_t>((glyphLine << 1) | (ninth ? 1 : 0));
+}
 
 FrameFacts RenderTextScreen(const BlinkPhases& phases, std::span<Argb, kScreenPixels> pixels) {
   const pc::DisplayFont font = pc::ReadDisplayFont();

@@ -71,6 +71,11 @@ constexpr Argb ArgbOf(const PaletteEntry& colour) {
 }
 constexpr Argb PaletteArgb(int colour) { return ArgbOf(kTextPalette[colour & 0x0F]); }
 
+// The nine dots of one scan line of a cell holding the code, bit 8 the leftmost: the glyph's
+// eight dots, then the ninth, which repeats the eighth for the line-graphics codes C0h..DFh and
+// is background for every other code.
+std::uint16_t CellLineDots(std::uint8_t code, std::uint8_t glyphLine);
+
 // Which half of each blink period the frame falls in.
 struct BlinkPhases {
   bool charactersShown = true;  // blinking cells show their foreground

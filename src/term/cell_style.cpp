@@ -123,6 +123,20 @@ int Nearest256Colour(std::uint32_t rgb) {
   return best;
 }
 
+std::uint32_t Colour256Rgb(int index) {
+  const auto rgb = [](int red, int green, int blue) {
+    return static_cast<std::uint32_t>((red << 16) | (green << 8) | blue);
+  };
+  if (index >= kFirstGreyIndex) {
+    const int grey = kFirstGrey + (index - kFirstGreyIndex) * kGreyStep;
+    return rgb(grey, grey, grey);
+  }
+  const int cube = std::max(index - kFirstCubeIndex, 0);
+  const auto level = [](int step) { return kCubeLevels[static_cast<std::size_t>(step)]; };
+  return rgb(level(cube / (kCubeSize * kCubeSize)), level(cube / kCubeSize % kCubeSize),
+             level(cube % kCubeSize));
+}
+
 int AnsiColourOf(int vgaColour) {
   return kAnsiOfVga[vgaColour & kColourMask] + (vgaColour & kBrightBit);
 }

@@ -37,6 +37,8 @@ std::uint32_t VgaRgb(int vgaColour);
 // The index (16..255) of the nearest colour in the 256-colour terminal's 6 x 6 x 6 cube and
 // 24-step grey ramp; the 16 colours below are left out, as themes change them.
 int Nearest256Colour(std::uint32_t rgb);
+// The 0xRRGGBB of a colour of the 256-colour cube or grey ramp (16..255), as xterm defines them.
+std::uint32_t Colour256Rgb(int index);
 
 // The terminal colour number (ANSI order: black, red, green, yellow, blue, magenta, cyan,
 // white; plus 8 for the bright ones) of a VGA colour index (black, blue, green, cyan, red,

@@ -11,6 +11,7 @@ namespace {
 using pc::PcKey;
 
 constexpr char32_t kCtrlC = 0x03;
+constexpr char32_t kEscape = 0x1B;
 constexpr char32_t kFirstPrintable = 0x20;
 constexpr char32_t kLastPrintable = 0x7E;
 constexpr char32_t kDelete = 0x7F;
@@ -371,14 +372,30 @@ std::vector<KeySequence> KeypadSequences(bool linuxConsole) {
   return sequences;
 }
 
-bool SequenceTail::Starts(char32_t introducer) { return introducer == U'[' || introducer == U'O'; }
+bool SequenceTail::Starts(char32_t introducer) {
+  return introducer == U'[' || introducer == U'O' || introducer == U'_' || introducer == U']';
+}
 
 // Anything but a parameter or intermediate byte (20h..3Fh) ends a sequence after "[", so a
-// broken sequence swallows no more than one stray character.
+// broken sequence swallows no more than one stray character. After "_" a first character other
+// than "G" (after "]" other than a digit), a control character or an answer longer than any
+// real one ends it as soon.
 bool SequenceTail::Take(char32_t character) {
   constexpr char32_t kInnerFirst = 0x20, kInnerLast = 0x3F;
+  constexpr char32_t kPrintableFirst = 0x20, kPrintableLast = 0x7E;
+  constexpr std::size_t kLongestAnswer = 256;
   if (introducer_ == U'O') return true;
-  return character < kInnerFirst || character > kInnerLast;
+  if (introducer_ == U'[') return character < kInnerFirst || character > kInnerLast;
+  if (escape_) return true;  // the backslash of the string terminator, or what broke it off
+  if (character == kEscape) {
+    escape_ = true;
+    return false;
+  }
+  const bool first = taken_++ == 0;
+  const bool expectedFirst =
+      introducer_ == U'_' ? character == U'G' : character >= U'0' && character <= U'9';
+  return (first && !expectedFirst) || character < kPrintableFirst || character > kPrintableLast ||
+         taken_ > kLongestAnswer;
 }
 
 }  // namespace terminal

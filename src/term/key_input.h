@@ -76,7 +76,10 @@ std::vector<KeySequence> KeypadSequences(bool linuxConsole);
 
 // The rest of an escape sequence that ncurses did not recognise, so that its bytes are dropped
 // instead of arriving as typed keys: after Esc and "[" parameters and intermediates up to a
-// final byte (40h..7Eh), after Esc and "O" one more byte.
+// final byte (40h..7Eh), after Esc and "O" one more byte, after Esc and "_" a kitty graphics
+// answer ("G", printable characters, then Esc and backslash) and after Esc and "]" a colour
+// answer (a digit, printable characters, then BEL or Esc and backslash) that came after the
+// start-up questions had stopped waiting.
 class SequenceTail {
  public:
   // Whether a character after Esc starts a sequence.
@@ -87,6 +90,8 @@ class SequenceTail {
 
  private:
   char32_t introducer_;
+  std::size_t taken_ = 0;
+  bool escape_ = false;
 };
 
 }  // namespace terminal

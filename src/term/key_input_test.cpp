@@ -209,6 +209,48 @@ TEST(KeyInput, UnknownSequencesEndAtTheirFinalByte) {
   EXPECT_TRUE(SequenceTail(U'O').Take(U'1'));
 }
 
+// A kitty graphics answer that came too late for the start-up question: dropped whole. Esc "_"
+// followed by anything else (Alt+_ and a key) costs one character at most.
+TEST(KeyInput, LateGraphicsAnswersAreDroppedWhole) {
+  // Each case: the characters after Esc "_", and how many of them the tail takes.
+  struct Case {
+    std::u32string after;
+    std::size_t taken;
+  };
+  const std::vector<Case> cases = {
+      {U"Gi=31;OK\x1b\\abc", 10},
+      {U"Gi=31;EINVAL:bad\x1b\\", 18},
+      {U"Gi=31;OK\a", 9},
+      {U"x=1", 1},
+      {U"G\r", 2},
+  };
+  EXPECT_TRUE(SequenceTail::Starts(U'_'));
+  EXPECT_TRUE(SequenceTail::Starts(U']'));
+  for (const Case& c : cases) {
+    SequenceTail tail(U'_');
+    std::size_t taken = 0;
+    while (taken < c.after.size() && !tail.Take(c.after[taken])) ++taken;
+    EXPECT_EQ(taken + 1, c.taken) << std::string(c.after.begin(), c.after.end());
+  }
+  // A colour answer after Esc "]".
+  const std::vector<Case> colours = {
+      {U"4;7;rgb:e5e5/e5e5/e5e5\x1b\\x", 24},
+      {U"4;0;rgb:0/0/0\a", 14},
+      {U"x", 1},
+  };
+  for (const Case& c : colours) {
+    SequenceTail tail(U']');
+    std::size_t taken = 0;
+    while (taken < c.after.size() && !tail.Take(c.after[taken])) ++taken;
+    EXPECT_EQ(taken + 1, c.taken) << std::string(c.after.begin(), c.after.end());
+  }
+  SequenceTail endless(U'_');
+  EXPECT_FALSE(endless.Take(U'G'));
+  std::size_t taken = 1;
+  while (!endless.Take(U'x') && taken < 1000) ++taken;
+  EXPECT_LE(taken, 300u);
+}
+
 }  // namespace
 }  // namespace terminal
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "term/curses_session.h"
+#include "term/terminal_graphics.h"
 
 namespace terminal {
 namespace {
@@ -62,12 +63,17 @@ void TerminalDisplay::Invalidate() {
   drawnGenerations_.reset();
   cursorStyle_.reset();
   noticeShown_ = false;
+  cleared_ = true;
   origin_ = {std::max(0, (COLS - kColumns) / 2), std::max(0, (LINES - kRows) / 2)};
   werase(stdscr);
   clearok(curscr, TRUE);
   leaveok(stdscr, TRUE);
   wnoutrefresh(stdscr);
   doupdate();
+}
+
+void TerminalDisplay::RemovePictures() {
+  if (graphics_) graphics_->Remove();
 }
 
 bool TerminalDisplay::FitsTerminal() const { return COLS >= kColumns && LINES >= kRows; }
@@ -85,10 +91,14 @@ void TerminalDisplay::Refresh() {
   frameCursor_.reset();
   DrawChangedCells();
   PlaceCursor();
+  if (graphics_) graphics_->Update(origin_.column, origin_.row, rewritten_, cleared_);
+  rewritten_.reset();
+  cleared_ = false;
   drawnGenerations_ = generations;
 }
 
 void TerminalDisplay::DrawNotice() {
+  RemovePictures();
   werase(stdscr);
   for (const NoticeLine& line : SizeNotice(COLS, LINES))
     mvwaddnstr(stdscr, line.row, line.column, line.text.c_str(),
@@ -119,6 +129,7 @@ void TerminalDisplay::DrawChangedCells() {
       if (drawn == shown) continue;
       DrawCell(column, row, shown);
       drawn = shown;
+      rewritten_.set(static_cast<std::size_t>(row * kColumns + column));
     }
   }
 }

@@ -16,9 +16,12 @@
 #include "pc/display.h"
 #include "pc/font_file.h"
 #include "term/cell_style.h"
+#include "term/glyph_images.h"
 #include "term/glyph_text.h"
 
 namespace terminal {
+
+class TerminalGraphics;
 
 class TerminalDisplay {
  public:
@@ -31,6 +34,11 @@ class TerminalDisplay {
   void Invalidate();
   // Whether the terminal is large enough to show the screen (else the notice shows).
   bool FitsTerminal() const;
+  // Draws the cells holding character 0 as pictures too, after each refresh's text.
+  void DrawPicturesWith(TerminalGraphics* graphics) { graphics_ = graphics; }
+  // Removes the pictures from the terminal now, before it is handed over (a suspend); after
+  // Invalidate() the next refresh draws them again.
+  void RemovePictures();
 
   // Where the screen's top left cell is in the terminal, 0-based.
   struct Origin {
@@ -69,6 +77,11 @@ class TerminalDisplay {
   std::map<std::pair<int, int>, short> pairs_;
   short nextPair_ = 1;
   Origin origin_{0, 0};
+  TerminalGraphics* graphics_ = nullptr;
+  // What the pictures need to know of the text: the cells sent since they were last drawn, and
+  // whether the terminal was cleared.
+  ScreenCellSet rewritten_;
+  bool cleared_ = true;
   // Direct colour: the sequences of the cells drawn so far this refresh, the style and the
   // place the terminal's own cursor has after them.
   std::string frame_;

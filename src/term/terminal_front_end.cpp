@@ -6,6 +6,7 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "editor/program.h"
@@ -20,6 +21,7 @@
 #include "term/curses_session.h"
 #include "term/glyph_text.h"
 #include "term/terminal_display.h"
+#include "term/terminal_graphics.h"
 #include "term/terminal_keyboard.h"
 
 namespace terminal {
@@ -154,9 +156,13 @@ int RunInTerminal(const TerminalOptions& options, std::string& error) {
   signals::SignalWatch signalWatch;
   CursesSession session;
   if (!session.Start(error)) return -1;
+  // Gone before the session stops, whichever way the run ends, taking its pictures with it.
+  const ColourDepth depth = CursesSession::TerminalColourDepth();
+  std::unique_ptr<TerminalGraphics> graphics = TerminalGraphics::Start(options.textPreview, depth);
   const bool unicode = CursesSession::UnicodeLocale();
   TerminalDisplay display(options.standardFont ? *options.standardFont : pc::StandardFont(),
-                          unicode, CursesSession::TerminalColourDepth());
+                          unicode, depth);
+  display.DrawPicturesWith(graphics.get());
   TerminalKeyboard keyboard;
   keyboard.PassOnlyEscapeUnless([&display] { return display.FitsTerminal(); });
   TerminalHost host(display, keyboard, options.mouse);
@@ -168,6 +174,8 @@ int RunInTerminal(const TerminalOptions& options, std::string& error) {
   }
   const auto lines =
       pc::LastOutput(host.ScreenAtLastWait(), pc::ReadDisplayScreen(), pc::ReadDisplayCursor());
+  display.DrawPicturesWith(nullptr);
+  graphics.reset();
   session.Stop();
   PrintLines(lines, unicode);
   return exitCode;

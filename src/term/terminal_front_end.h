@@ -15,6 +15,8 @@ struct TerminalOptions {
   // The mouse on the edit grid and its wheel; off, the terminal keeps its own use of the mouse
   // (selecting text).
   bool mouse = true;
+  // The preview cells as characters even where the terminal can draw pictures.
+  bool textPreview = false;
 };
 
 // Whether standard input and output are both a terminal; when not, why tells so.

@@ -115,6 +115,15 @@ TEST_F(TerminalKeyboardTest, BytesThatAreNotCharactersCostOnlyThemselves) {
   }
 }
 
+// The answers to the start-up questions (term/graphics_probe.h) that come after it stopped
+// waiting arrive among the keys, and are dropped whole.
+TEST_F(TerminalKeyboardTest, LateAnswersToTheStartUpQuestionsTypeNothing) {
+  Send(
+      "a\x1b_Gi=31;OK\x1b\\\x1b[6;20;10t\x1b[?80;2$y\x1b]4;7;rgb:e5e5/e5e5/e5e5\x1b\\"
+      "\x1b]4;0;rgb:0000/0000/0000\a\x1b[?63;1;2;4;22cb");
+  EXPECT_EQ(Keys(), (Codes{0x1E61, 0x3062}));
+}
+
 TEST_F(TerminalKeyboardTest, ACharacterSplitAcrossReadsArrivesOnce) {
   Send("\xC3");
   EXPECT_EQ(Keys(), Codes{});

@@ -97,7 +97,9 @@ preview_shows() {
   done
 }
 wait_until "\"H\" in the preview cells" preview_shows
-echo "ok: a burst of keys draws an H, the preview cells show \"H\" in both colours"
+# tmux passes no pictures: the terminal is not even asked (kitty's query, Device Attributes).
+! grep -qF -e $'\e_G' -e $'\e[c' -e $'\eP' "$work/main.bytes" || fail "graphics sent inside tmux"
+echo "ok: a burst of keys draws an H, the preview cells show \"H\" in both colours, as text"
 
 # "<" and ">" are the comma and full-stop keys: with Shift they step by 10. Each loads the
 # glyph of the new active character: 65 is "A", so the preview shows "A" again.
