@@ -17,7 +17,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
   tmux ncurses-term xvfb xdotool imagemagick x11-utils openbox kbd xfonts-utils
   clang-format clang libclang-rt-14-dev valgrind
-  man-db desktop-file-utils dpkg-dev file
+  man-db desktop-file-utils dpkg-dev file lintian
   chromium
 )
 web_packages=(cmake ninja-build emscripten python3)
