@@ -156,7 +156,7 @@ function createSharedLog({ lockName, sync, stamp, read, write, shown, failed }) 
   log.keep = function () {
     if (!log.held) return;
     const now = stamp();
-    if (now === keptStamp) return;
+    if (now === keptStamp || now === storedStamp) return;
     keptStamp = now;
     const current = read();
     if (sameBytes(current, storedBytes)) {
