@@ -69,10 +69,6 @@ constexpr std::size_t kChoiceCount = kKeys.size() + 2;
 std::uint8_t Low(std::uint16_t word) { return static_cast<std::uint8_t>(word & 0xFF); }
 std::uint8_t High(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
 
-bool EndsField(std::uint16_t key) {
-  return Low(key) < kFirstPrintable && (High(key) == scan::kEscape || High(key) == scan::kEnter);
-}
-
 // What the screen held before the field opened: a pattern that differs from cell to cell.
 pc::DisplayCell Backdrop(int column, int row, std::uint8_t seed) {
   const int i = (row - 1) * kColumns + column - 1;
@@ -96,21 +92,25 @@ struct FieldModel {
     preselected = false;
   }
 
-  void Type(char c) {
+  // Whether the key goes on to act by its scan code.
+  bool Type(char c) {
     if (preselected) Clear();
-    if (c == ';' || c == '}') return;
+    if (c == ';' || c == '}') return false;
     if (overwrite && pos <= Length()) text.erase(static_cast<std::size_t>(pos - 1), 1);
-    if (Length() >= width) return;
+    if (Length() >= width) return false;
     text.insert(static_cast<std::size_t>(pos - 1), 1, c);
     ++pos;
+    return true;
   }
 
-  void Apply(std::uint16_t key) {
-    if (Low(key) >= kFirstPrintable) {
-      Type(static_cast<char>(Low(key)));
-      return;
-    }
+  // A printable character is typed, and then the key still acts by its scan code. Returns
+  // whether the key ends the field.
+  bool Apply(std::uint16_t key) {
+    if (Low(key) >= kFirstPrintable && !Type(static_cast<char>(Low(key)))) return false;
     switch (High(key)) {
+      case scan::kEscape:
+      case scan::kEnter:
+        return true;
       case scan::kInsert:
         overwrite = !overwrite;
         break;
@@ -148,6 +148,7 @@ struct FieldModel {
       default:
         break;
     }
+    return false;
   }
 };
 
@@ -251,7 +252,8 @@ class FieldChecker {
   std::uint16_t key_ = 0;
 };
 
-std::vector<std::uint16_t> ReadKeys(fuzz::ByteReader& input) {
+// The keys up to the one that ends the field, told by a copy of the model.
+std::vector<std::uint16_t> ReadKeys(fuzz::ByteReader& input, FieldModel model) {
   std::vector<std::uint16_t> keys;
   while (!input.Empty() && keys.size() < kMaxKeys) {
     const std::size_t choice = input.Byte() % kChoiceCount;
@@ -264,7 +266,7 @@ std::vector<std::uint16_t> ReadKeys(fuzz::ByteReader& input) {
       key = kKeys[choice].code;
     }
     keys.push_back(key);
-    if (EndsField(key)) return keys;
+    if (model.Apply(key)) return keys;
   }
   keys.push_back(kKeys[keys.size() % 2].code);  // Esc or Enter
   return keys;
@@ -285,7 +287,6 @@ void PaintBackdrop(std::uint8_t seed) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::ByteReader input(data, size);
   const Setup setup = ReadSetup(input);
-  const std::vector<std::uint16_t> keys = ReadKeys(input);
 
   pc::ResetMachine();
   pc::HeadlessHost host;
@@ -300,6 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FieldModel model{setup.column, setup.row, shownWidth,
                    setup.text.substr(0, static_cast<std::size_t>(shownWidth))};
   model.pos = model.Length() + 1;
+  const std::vector<std::uint16_t> keys = ReadKeys(input, model);
   FieldChecker checker(setup, model, pc::ConsoleTextAttribute(), SavedCursorShape);
   host.Then([&checker] { checker.Check(); });
   for (std::size_t i = 0; i < keys.size(); ++i) {

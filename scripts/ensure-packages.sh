@@ -18,7 +18,7 @@ test_packages=(
   tmux ncurses-term xvfb xdotool imagemagick x11-utils openbox kbd xfonts-utils
   xterm xfonts-terminus
   clang-format clang libclang-rt-14-dev valgrind
-  man-db desktop-file-utils dpkg-dev file
+  man-db desktop-file-utils dpkg-dev file lintian
   chromium
   console-setup-linux xfonts-terminus fonts-terminus-otb unifont pcf2bdf
 )

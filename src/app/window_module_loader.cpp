@@ -67,7 +67,8 @@ bool DisplayAvailable(std::string& why) {
 std::vector<std::filesystem::path> WindowModuleCandidates(
     const std::filesystem::path& executableDir) {
   return {executableDir / kWindowModuleFile,
-          (executableDir / ".." / "lib" / "runeloom" / kWindowModuleFile).lexically_normal()};
+          (executableDir / ".." / "lib" / "runeloom" / "modules" / kWindowModuleFile)
+              .lexically_normal()};
 }
 
 // The module stays loaded for the rest of the run: SDL and the windowing libraries it brings

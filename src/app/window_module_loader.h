@@ -16,7 +16,7 @@ namespace app {
 bool DisplayAvailable(std::string& why);
 
 // Where the module is looked for, in order: beside the executable (the build folder), then in
-// ../lib/runeloom from it (an installed program: bin/runeloom, lib/runeloom/).
+// ../lib/runeloom/modules from it (an installed program: bin/runeloom, lib/runeloom/modules/).
 std::vector<std::filesystem::path> WindowModuleCandidates(
     const std::filesystem::path& executableDir);
 

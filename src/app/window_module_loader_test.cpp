@@ -12,7 +12,7 @@ TEST(WindowModuleLoader, LooksBesideTheExecutableThenInItsLibFolder) {
   const std::vector<std::filesystem::path> candidates = WindowModuleCandidates("/opt/x/bin");
   ASSERT_EQ(candidates.size(), 2u);
   EXPECT_EQ(candidates[0], "/opt/x/bin/runeloom-window.so");
-  EXPECT_EQ(candidates[1], "/opt/x/lib/runeloom/runeloom-window.so");
+  EXPECT_EQ(candidates[1], "/opt/x/lib/runeloom/modules/runeloom-window.so");
 }
 
 TEST(DisplayAvailable, NeedsDisplayOrWaylandDisplay) {

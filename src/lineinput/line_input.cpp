@@ -91,18 +91,21 @@ void EndPreselection(Field& f) {
   DrawFieldText(f);
 }
 
-void TypeCharacter(Field& f, std::uint8_t character) {
+// Returns whether the key goes on to act by its scan code: not when it was finished early (a
+// ";" or "}", or a full field).
+bool TypeCharacter(Field& f, std::uint8_t character) {
   if (f.preselected) ClearField(f);
-  if (character == kSemicolon || character == kRightBrace) return;
+  if (character == kSemicolon || character == kRightBrace) return false;
   if (f.overwriteMode && f.fieldPos <= TextLength(f)) {
     f.text.Delete(static_cast<std::size_t>(f.fieldPos), 1);
   }
-  if (TextLength(f) >= f.width) return;
+  if (TextLength(f) >= f.width) return false;
   const char typed = static_cast<char>(character);
   f.text.Insert(std::string_view(&typed, 1), static_cast<std::size_t>(f.fieldPos), f.capacity);
   ++f.fieldPos;
   DrawFieldText(f);
   PlaceCursor(f);
+  return true;
 }
 
 void EndField(Field& f) { f.done = true; }
@@ -189,16 +192,14 @@ constexpr auto kScanActions = std::to_array<ScanAction>({
 });
 static_assert(kScanActions.size() == 9);
 
-// A key with a character from 20h up types it and does nothing more, whatever its scan code:
-// the keypad's digit keys with Num Lock on share their scan codes with Home, End, the arrows,
-// Insert and Delete, and must not move the cursor or switch the mode as well. Keys without a
-// printable character act by scan code.
+// A key with a character from 20h up types it and then still acts by its scan code, as the
+// field always has: the keypad with Num Lock on gives digits with the scan codes of Home, End,
+// the arrows, Insert and Delete, so keypad 4 types "4" and steps back onto it, keypad 0 types
+// "0" and switches the mode. Ctrl+Backspace (character 7Fh) types 7Fh and deletes it again, so
+// no control character ever reaches the text.
 void HandleKey(Field& f, std::uint16_t key) {
   const std::uint8_t character = Low(key);
-  if (character >= kFirstPrintable) {
-    TypeCharacter(f, character);
-    return;
-  }
+  if (character >= kFirstPrintable && !TypeCharacter(f, character)) return;
   const std::uint8_t scanCode = High(key);
   for (const ScanAction& action : kScanActions) {
     if (action.scanCode == scanCode) action.act(f);

@@ -24,6 +24,8 @@ constexpr std::uint16_t kEnter = pc::PlainKeyCode(PcKey::kEnter);
 constexpr std::uint16_t kCtrlEnter = *pc::BiosKeyCode(PcKey::kEnter, {.ctrl = true});
 constexpr std::uint16_t kEsc = pc::PlainKeyCode(PcKey::kEscape);
 constexpr std::uint16_t kBackspace = pc::PlainKeyCode(PcKey::kBackspace);
+constexpr std::uint16_t kCtrlBackspace = *pc::BiosKeyCode(PcKey::kBackspace, {.ctrl = true});
+static_assert(kCtrlBackspace == 0x0E7F);
 constexpr std::uint16_t kTab = pc::PlainKeyCode(PcKey::kTab);
 constexpr std::uint16_t kF1 = pc::PlainKeyCode(PcKey::kF1);
 constexpr std::uint16_t kUp = pc::PlainKeyCode(PcKey::kUp);
@@ -235,21 +237,29 @@ INSTANTIATE_TEST_SUITE_P(
     })),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A keypad key with Num Lock on types its character and nothing more: it does not also act as
-// the navigation key that shares its scan code.
+// A key that types a character then still acts by its scan code: the keypad with Num Lock on
+// types its digit or point and then acts as Home, End, Left, Right, Insert or Delete.
 INSTANTIATE_TEST_SUITE_P(
     EditLineKeypad, EditLineCases,
     testing::ValuesIn(WithEnter({
-        {"FourSixNotSwapped", "", 8, {kPad4, kPad6}, "46", 3, false},
-        {"ZeroKeepsInsertMode", "", 8, {kPad0, kHome, Char('1')}, "10", 2, false},
-        {"SevenDoesNotGoHome", "", 8, {Char('a'), kPad7, Char('x')}, "a7x", 4, false},
-        {"OneDoesNotGoToEnd", "", 8, {Char('a'), kLeft, kPad1, Char('x')}, "1xa", 3, false},
-        {"PointDeletesNothing", "", 8, {Char('a'), Char('b'), kLeft, kPadPoint}, "a.b", 3, false},
+        {"FourStepsBack", "Char #1", 20, {kEnd, kPad4, Char('Z')}, "Char #1Z4", 9, false},
+        {"SixStepsRight", "", 8, {Char('a'), kHome, kPad6, Char('x')}, "6ax", 4, false},
+        {"SevenGoesHome", "", 8, {Char('a'), kPad7, Char('x')}, "xa7", 2, false},
+        {"OneGoesToTheEnd", "", 8, {Char('a'), kLeft, kPad1, Char('x')}, "1ax", 4, false},
+        {"PointDeletesNext", "", 8, {Char('a'), Char('b'), kLeft, kPadPoint}, "a.", 3, false},
+        {"ZeroSwitchesToOverwrite", "", 8, {kPad0, kHome, Char('1')}, "1", 2, false},
+        {"FourInOverwriteMode", "abc", 8, {kInsert, kHome, kPad4, Char('x')}, "xbc", 2, false},
+        {"PointInOverwriteMode", "abc", 8, {kInsert, kHome, kPadPoint}, ".c", 2, false},
+        // A full field finishes the key before its scan code is looked at.
+        {"FullFieldIgnoresTheWholeKey", "abc", 3, {kEnd, kPad4}, "abc", 4, false},
+        // Ctrl+Backspace types 7Fh, and its Backspace scan code deletes it again.
+        {"CtrlBackspaceLeavesNoControlCharacter", "ab", 8, {kEnd, kCtrlBackspace}, "ab", 3, false},
+        {"CtrlBackspaceWhilePreselectedEmpties", "ab", 8, {kCtrlBackspace}, "", 1, false},
     })),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(EditLineTest, KeypadZeroTwiceTypesTwoZerosInInsertMode) {
-  host_.Type(kPad0).Then([] { EXPECT_EQ(CursorShape(), kStartShape); });
+TEST_F(EditLineTest, KeypadZeroSwitchesTheModeEachTime) {
+  host_.Type(kPad0).Then([] { EXPECT_EQ(CursorShape(), kOverwriteShape); });
   host_.Type(kPad0).Then([] { EXPECT_EQ(CursorShape(), kStartShape); });
   EXPECT_TRUE(Run("", {kEnter}));
   EXPECT_EQ(text_, "00");

@@ -182,9 +182,10 @@ void RestoreEarlierContent(TextFile& file) {
   if (file.created) {
     ::unlink(file.name.c_str());
   } else {
-    (void)::ftruncate(file.handle, static_cast<off_t>(file.writeAt));
+    [[maybe_unused]] const int cut = ::ftruncate(file.handle, static_cast<off_t>(file.writeAt));
     WriteAllAt(file.handle, file.tailBefore, file.writeAt);
-    (void)::ftruncate(file.handle, static_cast<off_t>(file.lengthBefore));
+    [[maybe_unused]] const int restored =
+        ::ftruncate(file.handle, static_cast<off_t>(file.lengthBefore));
   }
   errno = savedErrno;
 }

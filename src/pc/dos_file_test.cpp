@@ -196,7 +196,8 @@ class EffectiveUser {
  public:
   explicit EffectiveUser(uid_t user) : saved_(::geteuid()) { switched_ = ::seteuid(user) == 0; }
   ~EffectiveUser() {
-    if (switched_) (void)::seteuid(saved_);
+    if (!switched_) return;
+    [[maybe_unused]] const int restored = ::seteuid(saved_);
   }
   EffectiveUser(const EffectiveUser&) = delete;
   EffectiveUser& operator=(const EffectiveUser&) = delete;

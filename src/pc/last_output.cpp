@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "pc/shown_text.h"
+
 namespace pc {
 namespace {
 
@@ -39,6 +41,23 @@ std::vector<std::vector<std::uint8_t>> LastOutput(const DisplayScreen& before,
       line.push_back(after[static_cast<std::size_t>(row * kDisplayColumns + column)].character);
   }
   return lines;
+}
+
+void ScreenAtLastWait::Remember() {
+  const std::uint64_t generation = ReadDisplayGenerations().text;
+  if (generation_ == generation) return;
+  screen_ = ReadDisplayScreen();
+  generation_ = generation;
+}
+
+std::vector<std::vector<std::uint8_t>> ScreenAtLastWait::OutputSince() const {
+  return LastOutput(screen_, ReadDisplayScreen(), ReadDisplayCursor());
+}
+
+std::string LinesText(const std::vector<std::vector<std::uint8_t>>& lines, bool unicode) {
+  std::string text;
+  for (const auto& line : lines) text += RowText(line, unicode) + "\n";
+  return text;
 }
 
 }  // namespace pc

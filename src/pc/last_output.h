@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "pc/display.h"
@@ -20,5 +22,22 @@ namespace pc {
 std::vector<std::vector<std::uint8_t>> LastOutput(const DisplayScreen& before,
                                                   const DisplayScreen& after,
                                                   const DisplayCursor& cursor);
+
+// The screen as it stood when the program last waited for a key. A front end calls Remember
+// each time the program waits; only a wait counts, since the program also glances at the
+// keyboard when it flushes it, in the midst of its output.
+class ScreenAtLastWait {
+ public:
+  void Remember();
+  // What the program has written since, as LastOutput gives it.
+  std::vector<std::vector<std::uint8_t>> OutputSince() const;
+
+ private:
+  DisplayScreen screen_ = ReadDisplayScreen();
+  std::optional<std::uint64_t> generation_ = ReadDisplayGenerations().text;
+};
+
+// The lines as text, each ending in a line feed: Unicode in UTF-8, or ASCII stand-ins.
+std::string LinesText(const std::vector<std::vector<std::uint8_t>>& lines, bool unicode);
 
 }  // namespace pc

@@ -1,7 +1,6 @@
 #include "term/curses_session.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "pc/shown_text.h"
 
 namespace terminal {
 namespace {
@@ -188,7 +189,7 @@ void CursesSession::EnableMouse() {
   PrepareResetBytes();
 }
 
-bool CursesSession::UnicodeLocale() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+bool CursesSession::UnicodeLocale() { return pc::UnicodeLocale(); }
 
 bool CursesSession::SetCursorShape(int parameter) {
   const char* shape = Capability("Ss");

@@ -11,6 +11,7 @@
 
 #include "pc/display.h"
 #include "pc/font_file.h"
+#include "pc/shown_text.h"
 
 namespace terminal {
 
@@ -27,13 +28,8 @@ int GlyphDistance(const Glyph& a, std::span<const std::uint8_t, pc::kGlyphHeight
 // code on a tie; a blank current glyph shows a space.
 ShownCodes MatchGlyphs(const GlyphTable& current, const pc::FontBitmap& standard);
 
-// The character the terminal shows for a code: Unicode (00h as a space) or an ASCII stand-in.
-char32_t ShownCharacter(std::uint8_t code, bool unicode);
-
-// UTF-8 of one character.
-std::string Utf8Of(char32_t character);
-
-// A row of code page 437 bytes as text for the terminal, trailing spaces removed.
-std::string RowText(std::span<const std::uint8_t> codes, bool unicode);
+using pc::RowText;
+using pc::ShownCharacter;
+using pc::Utf8Of;
 
 }  // namespace terminal

@@ -68,7 +68,7 @@ class TerminalHost : public pc::Host {
     waiting_ = kind == pc::IdleKind::kWait;
     ownKeysPending_ = 0;  // the program has taken every key typed before
     if (waiting_) TypeHeldMouse();
-    if (waiting_) RememberScreen();
+    if (waiting_) atLastWait_.Remember();
     display_.Refresh();
     if (heldMouse_) return;  // what came after the report stays unread until it is typed
     TerminalKeyboard::Outcome outcome = keyboard_.ReadAvailable();
@@ -80,20 +80,12 @@ class TerminalHost : public pc::Host {
     EndOnSignal();
   }
 
-  // The screen as it stood when the program last waited for a key. Only a wait counts: the
-  // program also glances at the keyboard when it flushes it, in the midst of its output.
-  const pc::DisplayScreen& ScreenAtLastWait() const { return remembered_; }
+  // What the program wrote since it last waited for a key.
+  std::vector<std::vector<std::uint8_t>> LastOutput() const { return atLastWait_.OutputSince(); }
 
  private:
   static void EndOnSignal() {
     if (const auto code = signals::SignalWatch::CaughtExitCode()) pc::EndProgram(*code);
-  }
-
-  void RememberScreen() {
-    const std::uint64_t generation = pc::ReadDisplayGenerations().text;
-    if (rememberedGeneration_ == generation) return;
-    remembered_ = pc::ReadDisplayScreen();
-    rememberedGeneration_ = generation;
   }
 
   // The mouse's keys go into the keyboard in the place of the report among the keys. The
@@ -134,14 +126,8 @@ class TerminalHost : public pc::Host {
   std::optional<mouse::Event> heldMouse_;  // a report behind keys the program has not taken
   std::size_t ownKeysPending_ = 0;         // keys pending when the mouse last typed
   bool waiting_ = false;                   // the program waits for a key, not only glances
-  pc::DisplayScreen remembered_ = pc::ReadDisplayScreen();
-  std::optional<std::uint64_t> rememberedGeneration_ = pc::ReadDisplayGenerations().text;
+  pc::ScreenAtLastWait atLastWait_;
 };
-
-void PrintLines(const std::vector<std::vector<std::uint8_t>>& lines, bool unicode) {
-  for (const auto& line : lines) std::printf("%s\n", RowText(line, unicode).c_str());
-  std::fflush(stdout);
-}
 
 }  // namespace
 
@@ -172,12 +158,12 @@ int RunInTerminal(const TerminalOptions& options, std::string& error) {
     pc::ScopedHost attached(host);
     exitCode = RunProgram();
   }
-  const auto lines =
-      pc::LastOutput(host.ScreenAtLastWait(), pc::ReadDisplayScreen(), pc::ReadDisplayCursor());
+  const auto lines = host.LastOutput();
   display.DrawPicturesWith(nullptr);
   graphics.reset();
   session.Stop();
-  PrintLines(lines, unicode);
+  std::fputs(pc::LinesText(lines, unicode).c_str(), stdout);
+  std::fflush(stdout);
   return exitCode;
 }
 

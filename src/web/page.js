@@ -25,6 +25,8 @@
   const kCellHeight = 16;
   const kColumns = kScreenWidth / kCellWidth;
   const kRows = kScreenHeight / kCellHeight;
+  const kCarriageReturn = 0x0d;
+  const kLineFeed = 0x0a;
   const kWheelStepPixels = 50; // a wheel's notch steps once; a touchpad's small moves add up
   const kModifierCodes = new Set([
     "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight",
@@ -47,11 +49,14 @@
   let mouseHeld = false; // the main button went down on the screen and is not up yet
   let mouseCell = null; // the text cell of the last press or drag
   let wheelRest = 0; // touchpad scrolling not yet a step
+  let codePage = null; // code page 437: the character shown for each byte
 
   const sharedLog = createSharedLog({
     lockName: "runeloom " + kLogName,
     sync: (populate) => new Promise((resolve) => FS.syncfs(populate, resolve)),
     stamp: logStampNow,
+    read: readLogBytes,
+    write: (bytes) => FS.writeFile(kLogName, bytes),
     shown: showLog,
     failed: (message) => {
       $("status").textContent = message;
@@ -86,14 +91,18 @@
     }
   }
 
-  // The scale: the largest whole number of device pixels per screen pixel that fits.
+  // The scale: the largest whole number of device pixels per screen pixel that fits, at least
+  // one. Where not even one fits across (a phone), the screen is scaled down to the width
+  // there is, smoothly, rather than cut off; a short window scrolls instead.
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const box = $("screen-box");
-    const availableWidth = box.clientWidth;
-    const availableHeight = window.innerHeight - box.getBoundingClientRect().top - 16;
-    const scale = Math.max(1, Math.floor(Math.min(availableWidth * ratio / kScreenWidth,
-                                                  availableHeight * ratio / kScreenHeight)));
+    const acrossFit = box.clientWidth * ratio / kScreenWidth;
+    const availableHeight = window.innerHeight - (box.getBoundingClientRect().top + window.scrollY) - 16;
+    const downFit = availableHeight * ratio / kScreenHeight;
+    const shrunk = acrossFit < 1;
+    const scale = shrunk ? acrossFit : Math.max(1, Math.floor(Math.min(acrossFit, downFit)));
+    canvas.classList.toggle("shrunk", shrunk);
     canvas.style.width = kScreenWidth * scale / ratio + "px";
     canvas.style.height = kScreenHeight * scale / ratio + "px";
   }
@@ -185,13 +194,18 @@
     }, { passive: false });
   }
 
-  function showLog() {
+  // brelv.out's bytes as the program's code page 437 characters (from its own table, handed
+  // over as it starts), CR and LF as line ends.
+  function decodeLog(bytes) {
     let text = "";
-    try {
-      text = new TextDecoder("latin1").decode(FS.readFile(kLogName));
-    } catch (e) {
-      text = "";
-    }
+    for (const byte of bytes)
+      text += byte === kCarriageReturn || byte === kLineFeed ? String.fromCharCode(byte) : codePage[byte];
+    return text;
+  }
+
+  function showLog() {
+    if (!codePage) return; // shown once the program hands over its code page
+    const text = decodeLog(readLogBytes());
     state.logText = text;
     $("log").textContent = text === "" ? "(no records yet)" : text;
     $("log").scrollTop = $("log").scrollHeight;
@@ -390,7 +404,7 @@
   watchPixelRatio();
   wireButtons();
   fitCanvas();
-  canvas.focus();
+  canvas.focus({ preventScroll: true }); // the page opens at its top, the heading in view
 
   // What the program calls.
   Module.runeloom = {
@@ -419,6 +433,7 @@
       return waiting;
     },
     present(pointer, width, height) {
+      sharedLog.keep(); // a record the screen is about to show is kept first
       const source = HEAPU32.subarray(pointer >> 2, (pointer >> 2) + width * height);
       for (let i = 0; i < source.length; i++) {
         const argb = source[i];
@@ -469,6 +484,10 @@
     buildFailed(error) {
       $("build-status").textContent = error;
     },
+    codePage(characters) {
+      codePage = Array.from(characters, (character) => String.fromCodePoint(character));
+      showLog();
+    },
     programStarted() {
       started = true;
       restart = false;
@@ -492,6 +511,14 @@
   Module.preInit = [
     function () {
       FS.mkdir(kDataDirectory);
+      // A save stores brelv.out in IndexedDB (its fsync) before the program goes on; what it
+      // stores is kept in localStorage first, synchronously, in case the tab goes before the
+      // storage commits it.
+      const storeMount = IDBFS.syncfs;
+      IDBFS.syncfs = (mount, populate, callback) => {
+        if (!populate) sharedLog.keep();
+        return storeMount(mount, populate, callback);
+      };
       FS.mount(IDBFS, {}, kDataDirectory);
       FS.chdir(kDataDirectory);
       sharedLog.readBack().then(() => {

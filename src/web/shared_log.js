@@ -7,15 +7,28 @@
 // then tells the other tabs, which read it back to show it.
 "use strict";
 
+//
+// Storing the file in IndexedDB takes a while after the program wrote it, and a tab closed
+// before the storage commits it would lose the record. So as soon as a change is on its way to
+// storage, and again before the screen shows it (keep), what changed is also written,
+// synchronously, to localStorage under a key of this tab's own; once the file is stored the key
+// goes. A key left behind by a tab that closed too soon is merged into the file by the next tab
+// that opens.
+//
 // sync(populate): Emscripten's FS.syncfs as a promise of its error (null when it worked);
 // stamp(): something that changes whenever the file in memory does;
+// read(), write(bytes): the file in memory as a Uint8Array;
 // shown(): called after the copy in memory changed, to show it;
 // failed(message): storage could not be read or written.
-function createSharedLog({ lockName, sync, stamp, shown, failed }) {
+function createSharedLog({ lockName, sync, stamp, read, write, shown, failed }) {
   const channel = typeof BroadcastChannel === "function" ? new BroadcastChannel(lockName) : null;
+  const unsavedPrefix = lockName + " unsaved ";
+  const unsavedKey = unsavedPrefix + Date.now().toString(36) + Math.random().toString(36).slice(2);
   let release = null; // lets the lock go while this tab holds it
   let holding = null; // the promise of the lock while it is being taken
   let storedStamp = null; // the file in memory as last read back or stored
+  let storedBytes = new Uint8Array(0); // its content then
+  let keptStamp = null; // the file in memory as last kept in localStorage
   let localQueue = Promise.resolve();
 
   const log = {
@@ -45,24 +58,113 @@ function createSharedLog({ lockName, sync, stamp, shown, failed }) {
     return run;
   }
 
-  async function readBack() {
-    const error = await sync(true);
-    if (error) failed("The browser's storage cannot be read; records stay in this tab.");
-    if (stamp() !== storedStamp) shown();
-    storedStamp = stamp();
+  // localStorage may be missing, full or refused: then only IndexedDB keeps the file.
+  function tryStorage(use) {
+    try {
+      return use(window.localStorage);
+    } catch (error) {
+      return null;
+    }
   }
 
+  const bytesToText = (bytes) => {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000)
+      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return text;
+  };
+  const textToBytes = (text) => Uint8Array.from(text, (character) => character.charCodeAt(0));
+
+  function sameBytes(a, b) {
+    return a.length === b.length && a.every((byte, i) => byte === b[i]);
+  }
+
+  // What a change of the file did to the stored content: the length of the part it kept, the
+  // length it had, and the bytes that follow now (a save appends, or cuts at an end-of-file
+  // mark and then appends).
+  function changeOf(before, after) {
+    let kept = 0;
+    while (kept < before.length && kept < after.length && before[kept] === after[kept]) kept++;
+    return { kept: kept, length: before.length, bytes: bytesToText(after.subarray(kept)) };
+  }
+
+  // A change kept by a tab that closed before storing it, applied to the file: nothing if it
+  // is there already; else in place when the file is as that tab found it, or appended after
+  // what other tabs stored meanwhile.
+  function applyUnsaved(file, change) {
+    const bytes = textToBytes(change.bytes);
+    if (sameBytes(file.subarray(change.kept, change.kept + bytes.length), bytes)) return file;
+    const start = file.length === change.length ? change.kept : file.length;
+    const merged = new Uint8Array(start + bytes.length);
+    merged.set(file.subarray(0, start));
+    merged.set(bytes, start);
+    return merged;
+  }
+
+  // Merges the changes that closed tabs left in localStorage into the file; the keys go once
+  // the file is stored.
+  function mergeUnsaved() {
+    const keys = tryStorage((storage) => Object.keys(storage).filter(
+      (key) => key.startsWith(unsavedPrefix) && key !== unsavedKey)) || [];
+    if (keys.length === 0) return [];
+    let file = read();
+    for (const key of keys) {
+      try {
+        file = applyUnsaved(file, JSON.parse(tryStorage((storage) => storage.getItem(key))));
+      } catch (error) {
+        // not a change this page wrote: left alone
+      }
+    }
+    write(file);
+    return keys;
+  }
+
+  async function readBack(merge = false) {
+    const error = await sync(true);
+    if (error) failed("The browser's storage cannot be read; records stay in this tab.");
+    storedBytes = read();
+    const merged = merge && !error ? mergeUnsaved() : [];
+    if (stamp() !== storedStamp) shown();
+    storedStamp = stamp();
+    if (merged.length > 0) {
+      storedStamp = null;
+      if (await storeChange()) tryStorage((storage) => merged.forEach((key) => storage.removeItem(key)));
+    }
+  }
+
+  // Resolves to whether the change is stored.
   async function storeChange() {
-    if (stamp() === storedStamp) return;
+    if (stamp() === storedStamp) return true;
     log.storing = true;
     shown();
     const error = await sync(false);
     if (error) failed("brelv.out could not be stored in the browser.");
     storedStamp = stamp();
+    if (!error) {
+      storedBytes = read();
+      tryStorage((storage) => storage.removeItem(unsavedKey));
+    }
     log.storing = false;
     log.stores++;
     if (channel) channel.postMessage("stored");
+    return !error;
   }
+
+  // Called as the program's change of the file goes to storage and before the screen shows
+  // it: a change not yet stored is kept in localStorage at once; a file back as stored (a failed
+  // save puts it back) needs nothing kept.
+  log.keep = function () {
+    if (!log.held) return;
+    const now = stamp();
+    if (now === keptStamp || now === storedStamp) return;
+    keptStamp = now;
+    const current = read();
+    if (sameBytes(current, storedBytes)) {
+      tryStorage((storage) => storage.removeItem(unsavedKey));
+      return;
+    }
+    tryStorage((storage) => storage.setItem(unsavedKey, JSON.stringify(changeOf(storedBytes, current))));
+  };
 
   // Takes the lock and reads the stored file back; keeps the lock until letGo.
   log.hold = function () {
@@ -100,12 +202,12 @@ function createSharedLog({ lockName, sync, stamp, shown, failed }) {
     });
   };
 
-  // The first look, as the page opens.
-  log.readBack = () => withLock(readBack);
+  // The first look, as the page opens, taking in what closed tabs left unstored.
+  log.readBack = () => withLock(() => readBack(true));
 
   if (channel) {
     channel.onmessage = () => {
-      if (!log.held && !holding) log.readBack();
+      if (!log.held && !holding) withLock(readBack);
     };
   }
   return log;

@@ -7,10 +7,15 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "editor/program.h"
+#include "pc/last_output.h"
 #include "pc/machine.h"
+#include "pc/shown_text.h"
 #include "signals/signal_watch.h"
 #include "window/window_host.h"
 
@@ -59,6 +64,42 @@ class SignalWaker {
   std::thread thread_;
 };
 
+// Keeps the screen as it stood at each wait for a key on the way to the window, so that what
+// the program wrote last (the sign-off after Esc, "^C" after a break) can be written to
+// standard output once the window is gone, as a terminal keeps it.
+class LastOutputWatch final : public pc::Host {
+ public:
+  explicit LastOutputWatch(pc::Host& shown) : shown_(shown) {}
+
+  void Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) override {
+    if (kind == pc::IdleKind::kWait) atLastWait_.Remember();
+    shown_.Idle(kind, timeout);
+  }
+
+  std::string Text() const { return pc::LinesText(atLastWait_.OutputSince(), pc::UnicodeLocale()); }
+
+ private:
+  pc::Host& shown_;
+  pc::ScreenAtLastWait atLastWait_;
+};
+
+// Runs the program in the window, then closes the window and writes out what the program wrote
+// last.
+int RunShown(std::unique_ptr<WindowHost> host) {
+  LastOutputWatch watch(*host);
+  int exitCode = 0;
+  {
+    pc::ScopedHost attached(watch);
+    host->Refresh();
+    exitCode = RunProgram();
+  }
+  const std::string lastOutput = watch.Text();
+  host.reset();
+  std::fputs(lastOutput.c_str(), stdout);
+  std::fflush(stdout);
+  return exitCode;
+}
+
 }  // namespace
 
 int RunInWindow(const WindowSettings& settings, std::string& error) {
@@ -69,12 +110,10 @@ int RunInWindow(const WindowSettings& settings, std::string& error) {
     return -1;
   }
   const SignalWaker waker;
-  const std::unique_ptr<WindowHost> host = WindowHost::Open(settings, error);
+  std::unique_ptr<WindowHost> host = WindowHost::Open(settings, error);
   if (!host) return -1;
   if (host->ScaleNote()) std::fprintf(stderr, "runeloom: %s\n", host->ScaleNote()->c_str());
-  pc::ScopedHost attached(*host);
-  host->Refresh();
-  return RunProgram();
+  return RunShown(std::move(host));
 }
 
 }  // namespace window

@@ -103,6 +103,23 @@ void SetIcon(SDL_Window* window) {
 #endif
 }
 
+// Whether the event says that another client destroyed the window (xdotool windowclose, a
+// window manager's kill): SDL reports nothing for it, and the program would wait on invisibly.
+// SDL destroys windows it replaces itself, so only the one the window stands for now counts.
+bool DestroysWindow([[maybe_unused]] const SDL_SysWMmsg& message,
+                    [[maybe_unused]] SDL_Window* window) {
+#if defined(RUNELOOM_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+  if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != DestroyNotify)
+    return false;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11 &&
+         info.info.x11.window == message.msg.x11.event.xdestroywindow.window;
+#else
+  return false;
+#endif
+}
+
 bool IsAltEnter(const SDL_KeyboardEvent& key) {
   const bool enter =
       key.keysym.scancode == SDL_SCANCODE_RETURN || key.keysym.scancode == SDL_SCANCODE_KP_ENTER;
@@ -173,6 +190,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowSettings& settings, std
   // scales the picture down for those that do not.
   SDL_SetWindowMinimumSize(window.get(), kScreen.width, kScreen.height);
   SetIcon(window.get());
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to learn of the window destroyed from outside
   RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, 0));
   if (!renderer) {
     error = SdlError("cannot draw in the window");
@@ -261,6 +279,11 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
       // The window was closed: the program ends at once. brelv.out is closed after every
       // record, so everything saved so far is on disk.
       throw pc::ProgramEnded{kClosedWindowExitCode};
+    case SDL_SYSWMEVENT:
+      // Destroyed by another client: closed too.
+      if (DestroysWindow(*event.syswm.msg, window_.get()))
+        throw pc::ProgramEnded{kClosedWindowExitCode};
+      return false;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.ReleaseAll();
       needsPresent_ = true;  // exposed, resized, restored: the window needs its picture again

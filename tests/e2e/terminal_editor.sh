@@ -16,7 +16,8 @@
 #   5. SIGTERM, SIGHUP, SIGQUIT and SIGUSR1 restore the terminal (normal screen, cursor shown,
 #      the terminal's modes as before) and end with 128 + the signal.
 #   6. The keypad in application mode: + and - step the active code, digits and point type in
-#      the comment prompt, Enter saves.
+#      the comment prompt and then act as Home, End, Left, Right, Insert and Delete, in insert
+#      and overwrite mode; Enter saves.
 #   7. While the terminal is too small, keys other than Esc are dropped.
 #   8. Three editors in one directory save at the same instant, round after round: every
 #      record is in brelv.out once, whole, on a line of its own.
@@ -237,11 +238,27 @@ wait_until "the comment prompt" screen_has "Message: Char #3"
 keys KP1 KP2 KP. KP0
 wait_until "the typed comment" screen_has "Message: 12.0"
 keys KPEnter
-record=$'{QXR 003, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*12.0}\r\n'
+empty_glyph='{QXR 003, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}'
+record="$empty_glyph{*12.0}"$'\r\n'
 wait_until "brelv.out with the record" saved
+# In the prompt a keypad key with Num Lock types its digit or point and then acts as Home (7),
+# End (1), Left (4), Right (6), Insert (0) or Delete (point): in insert mode, and in overwrite
+# mode after keypad 0.
+keypad_comment() {
+  local comment=$1
+  shift
+  keys F2
+  wait_until "the comment prompt" screen_has "Message: Char #3"
+  keys "$@" Enter
+  record+="$empty_glyph{*$comment}"$'\r\n'
+  wait_until "brelv.out with the comment $comment" saved
+}
+keypad_comment "Char #3Z4" End KP4 Z
+keypad_comment ".C1har #37" End KP7 KP6 KP1 Home KP.
+keypad_comment ".0Zr #30." End KP0 Home KP4 KP6 KP7 KP1 KP. Home KP. KP0 Z
 keys Escape
 expect_exit 0
-echo "ok: keypad + and - step the code, digits and point type, Enter saves"
+echo "ok: keypad + and - step the code, digits and point type and then move, switch or delete"
 
 # --- 7. keys while too small -------------------------------------------------------------------
 start small 70 20 -- --terminal

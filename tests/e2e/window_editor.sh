@@ -5,14 +5,17 @@
 #      character with ">" and "<" with and without Shift, save it with F2 and a typed comment,
 #      compare brelv.out byte for byte, then compare every pixel of the 32 preview cells with the
 #      saved glyph: black on light grey on the left, light grey on black on the right, ninth
-#      column background. Esc ends with exit code 0.
-#   2. Ctrl+C ends with exit code 255.
+#      column background. Esc ends with exit code 0 and writes the sign-off the program left
+#      on its screen to standard output, as a terminal shows it.
+#   2. Ctrl+C ends with exit code 255, leaving "^C" on standard output.
 #   3. A save that fails (brelv.out is a directory) leaves the editor running; once the
-#      directory is gone, F2 saves the glyph.
+#      directory is gone, F2 saves the glyph; Ctrl+Backspace in the prompt stores no byte.
 #   4. SIGTERM, SIGINT and SIGHUP end it with 128 + the signal.
 #   5. The display lost (its X client killed) after a save: the program's own message, exit
 #      code 74, brelv.out whole.
-#   6. The mouse: the wheel steps the active character; a click on the grid moves the cursor
+#   6. The window destroyed by another client (xdotool windowclose) after a save: as if closed,
+#      exit code 0, brelv.out whole.
+#   7. The mouse: the wheel steps the active character; a click on the grid moves the cursor
 #      there and flips the pixel; a drag across a row lights every pixel passed (those between
 #      two motion reports too), one from a lit pixel clears; a click right after F2 and a click
 #      and the wheel while the comment prompt is open do nothing. Checked in brelv.out.
@@ -201,14 +204,18 @@ cp "$work/shot.png" "${RUNELOOM_SCREENSHOT:-/dev/null}" 2>/dev/null || true
 press Escape
 expect_exit 0
 [ ! -s "$work/run/stderr" ] || fail "unexpected stderr"
-echo "ok: drawing, Shift steps, F2 with a comment, brelv.out, preview pixels, Esc"
+# What the program left on its screen, as a terminal keeps it: an empty line and the sign-off.
+[ "$(od -An -c "$work/run/stdout")" = "$(printf '\nBrelvo v1.1\n' | od -An -c)" ] ||
+  fail "standard output after Esc: $(od -An -c "$work/run/stdout")"
+echo "ok: drawing, Shift steps, F2 with a comment, brelv.out, preview pixels, Esc, the sign-off"
 
 # --- 2. Ctrl+C -------------------------------------------------------------------------------
 start_program
 wait_until_ready
 press ctrl+c
 expect_exit 255
-echo "ok: Ctrl+C ends with 255"
+[ "$(cat "$work/run/stdout")" = "^C" ] || fail "standard output after Ctrl+C: $(cat "$work/run/stdout")"
+echo "ok: Ctrl+C ends with 255 and leaves ^C on standard output"
 
 # --- 3. a failing save ---------------------------------------------------------------------
 # brelv.out is a directory: the save fails, the editor goes on, and once the directory is gone
@@ -223,14 +230,15 @@ sleep 1
 ! has_ended || fail "the program ended after a failed save"
 [ -d "$work/run/brelv.out" ] || fail "the directory brelv.out was touched"
 rmdir "$work/run/brelv.out"
+# Ctrl+Backspace (key code 0E7Fh) types 7Fh, which its Backspace takes back: no control byte.
 press F2
 wait_for_prompt
-press Return
+press End ctrl+BackSpace Return
 expected=$'{QXR 001, 128, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*Char #1}\r\n'
 wait_until "brelv.out after the second save" saved
 press Escape
 expect_exit 0
-echo "ok: a failed save keeps the editor; the next F2 saves"
+echo "ok: a failed save keeps the editor; the next F2 saves; Ctrl+Backspace stores nothing"
 
 # --- 4. signals --------------------------------------------------------------------------------
 for signal in TERM:143 INT:130 HUP:129; do
@@ -256,7 +264,21 @@ grep -qx "runeloom: lost the display (the connection to the X server was closed)
 saved || fail "brelv.out changed"
 echo "ok: a lost display ends with its own message and 74, brelv.out whole"
 
-# --- 6. the mouse --------------------------------------------------------------------------
+# --- 6. the window destroyed by another client -----------------------------------------------
+# As if closed: exit 0, brelv.out whole, no further output.
+start_program
+wait_until_ready
+press F2
+wait_for_prompt
+press Return
+wait_until "brelv.out with the record" saved
+xdotool windowclose "$window"
+expect_exit 0
+saved || fail "brelv.out changed"
+[ ! -s "$work/run/stdout" ] || fail "standard output after the window was destroyed"
+echo "ok: a window destroyed by another client ends with 0, brelv.out whole"
+
+# --- 7. the mouse --------------------------------------------------------------------------
 # The middle of grid pixel (column, row), 1-based as the editor counts, in window coordinates:
 # the pixel covers text columns 2c and 2c + 1 (1-based) of row r + 2 (layout::kGridLeft,
 # layout::kGridTop in src/editor/screen_layout.h).

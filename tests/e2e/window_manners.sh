@@ -2,7 +2,7 @@
 # End to end: how the window behaves on a desktop, under Xvfb (1600 x 900), typed on with
 # xdotool and checked through xprop, xwininfo and screenshots.
 #   1. runeloom itself does not link SDL, and its window module holds no copy of the machine;
-#      without the module beside it (or in ../lib/runeloom) --window says why and exits 2, and
+#      without the module beside it (or in ../lib/runeloom/modules) --window says why and exits 2, and
 #      the automatic choice goes to the terminal.
 #   2. --scale 8 does not fit: the window opens at 2 with a note on stderr; it has the font's
 #      icon in four sizes and asks for a minimum size of 720 x 400.

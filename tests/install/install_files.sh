@@ -17,19 +17,19 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 version=$("$prefix/bin/runeloom" --version) || fail "the installed runeloom --version failed"
 [ "$version" = $'runeloom 1.1\nBrelvo v1.1' ] || fail "--version printed: $version"
 
-# The window front end is a module found from the program as ../lib/runeloom; the program itself
+# The window front end is a module found from the program as ../lib/runeloom/modules; the program itself
 # does not link SDL. With an unreachable display the module is loaded (every symbol bound) and
 # only SDL's connection fails.
-module="$prefix/lib/runeloom/runeloom-window.so"
+module="$prefix/lib/runeloom/modules/runeloom-window.so"
 if [ -f "$build/runeloom-window.so" ]; then
-  [ -f "$module" ] || fail "the window module is not installed in lib/runeloom"
+  [ -f "$module" ] || fail "the window module is not installed in lib/runeloom/modules"
   if ldd "$prefix/bin/runeloom" | grep -qi sdl; then fail "the installed runeloom links SDL"; fi
   why=$(DISPLAY=:65000 "$prefix/bin/runeloom" --window 2>&1 </dev/null) && fail "--window ran"
   grep -q "cannot open a window" <<<"$why" && ! grep -q "not installed\|cannot be loaded" <<<"$why" ||
     fail "the installed program does not load its window module: $why"
 fi
 
-page=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/runeloom.1" 2>"$prefix/man.err")
+page=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/runeloom.1.gz" 2>"$prefix/man.err")
 [ ! -s "$prefix/man.err" ] || fail "man warns: $(cat "$prefix/man.err")"
 for part in SYNOPSIS OPTIONS KEYS MOUSE FILES "EXIT STATUS" EXAMPLES brelv.out --font; do
   grep -q -- "$part" <<<"$page" || fail "the manual page lacks $part"
@@ -37,7 +37,7 @@ done
 
 "$prefix/bin/runeloom-font" --help | grep -q "^usage: runeloom-font" ||
   fail "the installed runeloom-font --help failed"
-page=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/runeloom-font.1" 2>"$prefix/man.err")
+page=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/runeloom-font.1.gz" 2>"$prefix/man.err")
 [ ! -s "$prefix/man.err" ] || fail "man warns on runeloom-font.1: $(cat "$prefix/man.err")"
 for part in SYNOPSIS OPTIONS "EXIT STATUS" EXAMPLES --until --strict setfont; do
   grep -q -- "$part" <<<"$page" || fail "runeloom-font's manual page lacks $part"

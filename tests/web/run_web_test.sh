@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The web page's end-to-end test, as CTest runs it: builds the site with Emscripten, writes the
 # reference frame with the native renderer, and drives the page in headless Chromium.
-# Usage: run_web_test.sh path/to/web_reference_frame path/to/runeloom-font WORK_FOLDER
+# Usage: run_web_test.sh path/to/web_reference_frame path/to/runeloom-font WORK_FOLDER [TEST.js]
+# (TEST.js in tests/web: web_editor.test.js unless given)
 # Exits 77 (skipped) when Emscripten, Chromium, node or the test's node modules are missing;
 # scripts/ensure-packages.sh test installs them.
 set -euo pipefail
@@ -29,5 +30,5 @@ if ! RUNELOOM_EMSCRIPTEN_TREE="$work/emscripten" "$root/scripts/build-web.sh" "$
   exit 1
 fi
 "$reference_tool" "$work/first-frame.rgba"
-exec node "$here/web_editor.test.js" "$work/site" "$work/first-frame.rgba" \
+exec node "$here/${4:-web_editor.test.js}" "$work/site" "$work/first-frame.rgba" \
   "$root/assets/standard-vga-8x16.psf" "$font_tool" "${RUNELOOM_WEB_SCREENSHOT:-}"
