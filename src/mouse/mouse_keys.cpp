@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "editor/screen_layout.h"
+#include "editor/screen_places.h"
 #include "pc/bios_keyboard.h"
 #include "pc/key_codes.h"
 
