@@ -6,10 +6,13 @@
 
 #include <cstdint>
 
+#include "pc/text_mode.h"
+#include "pc/text_palette.h"
+
 // Screen places, 1-based as the console counts.
 namespace layout {
 
-inline constexpr std::uint8_t kScreenColumns = 80, kScreenRows = 25;
+inline constexpr std::uint8_t kScreenColumns = pc::kTextColumns, kScreenRows = pc::kTextRows;
 inline constexpr std::uint8_t kTitleRow = 1, kTitleColumn = 2;
 
 // The edit grid inside the Edit frame: pixel (c, r) covers columns 2c and 2c + 1 of screen row
@@ -39,5 +42,7 @@ inline constexpr std::uint8_t kLogRows = kLogBottom - kLogTop + 1;
 
 // The colours the editor draws in.
 namespace colour {
-inline constexpr std::uint8_t kBlack = 0, kLightGrey = 7, kWhite = 15;
+inline constexpr std::uint8_t kBlack = pc::vga_colour::kBlack,
+                              kLightGrey = pc::vga_colour::kLightGrey,
+                              kWhite = pc::vga_colour::kWhite;
 }

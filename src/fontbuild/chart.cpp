@@ -51,7 +51,7 @@ ChartImage ChartPixels(const BuiltFont& font) {
     const auto c = static_cast<std::uint8_t>(code);
     const bool changed = font.changed[c];
     canvas.DrawCell(1 + code % 16, 1 + code / 16, font.bitmap.Glyph(c),
-                    c >= kLineDrawingFirst && c <= kLineDrawingLast,
+                    pc::RepeatsEighthDot(c),
                     changed ? kChangedInk : kChartInk, changed ? kChangedPaper : kChartPaper);
   }
   // The ruler is drawn with the standard font, so that it stays legible whatever the records
