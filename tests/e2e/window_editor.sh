@@ -32,8 +32,11 @@ done
 
 readonly kWait=8  # seconds: ample even for two runs at once, short enough to fail quickly
 readonly kCellWidth=9 kCellHeight=16
-readonly kLightGrey=aaaaaa kBlack=000000
 
+source "$(dirname "$0")/lib/vga_palette.sh"
+kLightGrey=$(vga_rgb "light grey")
+kBlack=$(vga_rgb black)
+readonly kLightGrey kBlack
 source "$(dirname "$0")/lib/xvfb_session.sh"
 # A command that fails outside a wait ends the script with the command named, not silently.
 set -E

@@ -27,8 +27,10 @@ for tool in xdotool xprop xwininfo import convert compare ldd nm; do
 done
 
 readonly kWait=60  # seconds: generous, CI machines may be loaded
-readonly kLightGrey=aaaaaa
 
+source "$(dirname "$0")/lib/vga_palette.sh"
+kLightGrey=$(vga_rgb "light grey")
+readonly kLightGrey
 source "$(dirname "$0")/lib/xvfb_session.sh"
 
 fail() {

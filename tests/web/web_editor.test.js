@@ -30,14 +30,15 @@ const fs = require("fs");
 const os = require("os");
 const path = require("path");
 const { serve, launch, close } = require("./browser");
+const { vgaRgb } = require("./vga_palette");
 
 const [siteFolder, referencePath, fontPath, fontToolPath, screenshotPath] = process.argv.slice(2);
 const kWidth = 720;
 const kCellWidth = 9;
 const kCellHeight = 16;
 const kWaitMs = 60000; // generous: CI machines may be loaded
-const kLightGrey = [0xaa, 0xaa, 0xaa];
-const kBlack = [0x00, 0x00, 0x00];
+const kLightGrey = vgaRgb("light grey");
+const kBlack = vgaRgb("black");
 const kLetterA = [0, 0, 16, 56, 108, 198, 198, 254, 198, 198, 198, 198, 0, 0, 0, 0];
 const kPsf1HeaderSize = 4;
 
@@ -281,8 +282,8 @@ const kPsf2Header = [0x72, 0xb5, 0x4a, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0
 const kChartScale = 2;
 const kChartCellsAcross = 18; // the codes' 16 and a ruler on each side
 const kChartWidth = kChartCellsAcross * kCellWidth * kChartScale;
-const kChangedInk = [0xff, 0xff, 0xff];
-const kChangedPaper = [0x00, 0x00, 0xaa];
+const kChangedInk = vgaRgb("white");
+const kChangedPaper = vgaRgb("blue");
 
 // The pixels of a PNG as RGB bytes, decoded by ImageMagick.
 function decodePng(file) {
