@@ -30,9 +30,6 @@ ShownCodes MatchGlyphs(const GlyphTable& current, const pc::FontBitmap& standard
 // The character the terminal shows for a code: Unicode (00h as a space) or an ASCII stand-in.
 char32_t ShownCharacter(std::uint8_t code, bool unicode);
 
-// UTF-8 of one character.
-std::string Utf8Of(char32_t character);
-
 // A row of code page 437 bytes as text for the terminal, trailing spaces removed.
 std::string RowText(std::span<const std::uint8_t> codes, bool unicode);
 

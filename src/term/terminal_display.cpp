@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "term/curses_session.h"
+#include "utf8/utf8.h"
 
 namespace terminal {
 namespace {
@@ -155,7 +156,7 @@ void TerminalDisplay::AppendDirectCell(int column, int row, const CellStyle& sty
     frameStyle_ = style;
   }
   if (unicode_) {
-    frame_.append(Utf8Of(character));
+    utf8::Append(frame_, character);
   } else {
     frame_.push_back(static_cast<char>(character));
   }
