@@ -41,11 +41,12 @@ static_assert(kTextPalette.size() == 16);
 namespace vga_colour {
 inline constexpr int kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
                      kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9, kLightGreen = 10,
-                     kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14,
-                     kWhite = 15;
+                     kLightCyan = 11, kLightRed = 12, kLightMagenta = 13, kYellow = 14, kWhite = 15;
 inline constexpr int kIntensityBit = 0x08;  // the bright half
 }  // namespace vga_colour
 
-constexpr Rgb TextPaletteRgb(int colour) { return kTextPalette[static_cast<std::size_t>(colour & 0x0F)]; }
+constexpr Rgb TextPaletteRgb(int colour) {
+  return kTextPalette[static_cast<std::size_t>(colour & 0x0F)];
+}
 
 }  // namespace pc

@@ -31,7 +31,6 @@ constexpr auto kAnsiOfVga = std::to_array<int>({
 });
 static_assert(kAnsiOfVga.size() == kBaseColours);
 
-
 // The 256-colour terminal's cube (indices 16..231, red the slowest) and grey ramp (232..255).
 constexpr auto kCubeLevels = std::to_array<int>({0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF});
 constexpr int kCubeSize = static_cast<int>(kCubeLevels.size());

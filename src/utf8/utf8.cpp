@@ -20,7 +20,7 @@ constexpr auto kForms = std::to_array<Form>({
 });
 constexpr unsigned kContinuationBits = 6;
 constexpr unsigned char kContinuationMarker = 0x80;
-constexpr unsigned char kContinuationMask = 0x3F;  // its payload bits
+constexpr unsigned char kContinuationMask = 0x3F;     // its payload bits
 constexpr unsigned char kContinuationTagMask = 0xC0;  // its top bits, 10 in a continuation byte
 
 // The length of the character a lead byte starts; 0 for a byte that cannot start one.
@@ -41,8 +41,8 @@ void Append(std::string& out, char32_t character) {
   const unsigned shift = kContinuationBits * static_cast<unsigned>(length - 1);
   out.push_back(static_cast<char>(kForms[length - 1].marker | (character >> shift)));
   for (unsigned bits = shift; bits > 0; bits -= kContinuationBits)
-    out.push_back(static_cast<char>(kContinuationMarker |
-                                    ((character >> (bits - kContinuationBits)) & kContinuationMask)));
+    out.push_back(static_cast<char>(
+        kContinuationMarker | ((character >> (bits - kContinuationBits)) & kContinuationMask)));
 }
 
 std::string Encode(char32_t character) {
