@@ -2,29 +2,22 @@
 // scale, the key and mouse events, brelv.out in the browser's storage (shared with the page's
 // other tabs through shared_log.js) with its view and buttons, the font chooser, the buttons
 // that build fonts from brelv.out, and the start button after the program's end. The C++ side
-// (web_host.cpp, web_main.cpp) calls in through Module.runeloom.
+// (web_host.cpp, web_main.cpp) calls in through Module.runeloom. KeyFlags, MouseActions,
+// Geometry and FileErrors come from the program's page_contract.h, generated as the script before this one.
 "use strict";
 
 (function () {
-  const kScreenWidth = 720;
-  const kScreenHeight = 400;
+  const kScreenWidth = Geometry.screenWidth;
+  const kScreenHeight = Geometry.screenHeight;
   const kDataDirectory = "/brelvo"; // the program's working directory, kept in IndexedDB
   const kLogName = "brelv.out";
   const kChosenFolder = "/chosen"; // a chosen font's file while the program reads it
   const kChosenNameLength = 120; // of its name there, short enough for web_fonts.cpp's buffer
-  // The bits of a key event's flags, as web_host.cpp reads them.
-  const KeyFlags = { down: 1, shift: 2, ctrl: 4, alt: 8, capsLock: 16, numLock: 32, blur: 64,
-                     mouse: 128 };
-  // A mouse event's action, text column and row, packed into its flags (web_host.cpp reads
-  // them); the actions are numbered in mouse::Action's order.
-  const MouseActions = { press: 0, drag: 1, release: 2, wheelUp: 3, wheelDown: 4 };
-  const kMouseActionShift = 8;
-  const kMouseColumnShift = 12;
-  const kMouseRowShift = 20;
-  const kCellWidth = 9;
-  const kCellHeight = 16;
-  const kColumns = kScreenWidth / kCellWidth;
-  const kRows = kScreenHeight / kCellHeight;
+  const kCellWidth = Geometry.cellWidth;
+  const kCellHeight = Geometry.cellHeight;
+  // Test and benchmark pages ask for the first frame's pixels and time before they load
+  // (window.runeloomTestHooks); other pages keep neither.
+  const kTestHooks = window.runeloomTestHooks === true;
   const kWheelStepPixels = 50; // a wheel's notch steps once; a touchpad's small moves add up
   const kModifierCodes = new Set([
     "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight",
@@ -33,6 +26,8 @@
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("screen");
+  canvas.width = kScreenWidth;
+  canvas.height = kScreenHeight;
   const context = canvas.getContext("2d", { alpha: false });
   const image = context.createImageData(kScreenWidth, kScreenHeight);
   const imageWords = new Uint32Array(image.data.buffer);
@@ -61,8 +56,8 @@
   const state = {
     frames: 0,
     runFrames: 0, // frames since the program last started
-    firstFrame: null, // the first frame's pixels (RGBA), as drawn
-    firstFrameAt: null, // ms from navigation start to the first frame on screen
+    firstFrame: null, // the first frame's pixels (RGBA), as drawn (test hook)
+    firstFrameAt: null, // ms from navigation start to the first frame on screen (test hook)
     running: false,
     exitCode: null,
     logText: "",
@@ -133,14 +128,14 @@
     const x = (event.clientX - box.left) * kScreenWidth / box.width;
     const y = (event.clientY - box.top) * kScreenHeight / box.height;
     const clamp = (value, count) => Math.min(count - 1, Math.max(0, Math.floor(value)));
-    return { column: clamp(x / kCellWidth, kColumns), row: clamp(y / kCellHeight, kRows) };
+    return { column: clamp(x / kCellWidth, Geometry.columns), row: clamp(y / kCellHeight, Geometry.rows) };
   }
 
   function pushMouse(action, cell) {
     if (!state.running) return;
     keyEvents.push({
-      flags: KeyFlags.mouse | (action << kMouseActionShift) | (cell.column << kMouseColumnShift) |
-        (cell.row << kMouseRowShift),
+      flags: KeyFlags.mouse | (action << Geometry.mouseActionShift) |
+        (cell.column << Geometry.mouseColumnShift) | (cell.row << Geometry.mouseRowShift),
       code: "", key: "",
     });
     keysArrived();
@@ -185,13 +180,34 @@
     }, { passive: false });
   }
 
-  function showLog() {
-    let text = "";
+  // Whether a file system error says that brelv.out is not there. Any other error of the file
+  // is told in the status line (tellFileError), never taken for "no file"; what is no file
+  // system error at all is a fault, thrown on.
+  function notFound(error) {
+    if (!(error instanceof FS.ErrnoError)) throw error;
+    return error.errno === FileErrors.notFound;
+  }
+
+  function tellFileError(doing, error) {
+    $("status").textContent = `brelv.out could not be ${doing} (file system error ${error.errno}).`;
+  }
+
+  // brelv.out's bytes: empty when there is no file; null, said in the status line, when it
+  // cannot be read.
+  function readLogBytes() {
     try {
-      text = new TextDecoder("latin1").decode(FS.readFile(kLogName));
-    } catch (e) {
-      text = "";
+      return FS.readFile(kLogName);
+    } catch (error) {
+      if (notFound(error)) return new Uint8Array(0);
+      tellFileError("read", error);
+      return null;
     }
+  }
+
+  function showLog() {
+    const bytes = readLogBytes();
+    if (bytes === null) return;
+    const text = new TextDecoder("latin1").decode(bytes);
     state.logText = text;
     $("log").textContent = text === "" ? "(no records yet)" : text;
     $("log").scrollTop = $("log").scrollHeight;
@@ -201,8 +217,9 @@
     try {
       const stat = FS.stat(kLogName);
       return stat.size + "@" + stat.mtime.getTime();
-    } catch (e) {
-      return "";
+    } catch (error) {
+      if (notFound(error)) return "";
+      return "error " + error.errno; // a change nonetheless, read and told by showLog
     }
   }
 
@@ -210,21 +227,25 @@
   // key can lead to a save: the lock is taken when keys wait, and let go, the change stored,
   // when the program waits again with none left. The program may run between the steps (for a
   // blink), but takes no key then.
+  // The gate is let go whatever a step throws, so that later keys still find it open.
   async function runGate() {
     if (gateBusy) return; // the running gate looks again after each step
     gateBusy = true;
-    for (;;) {
-      const keysWait = state.ready && state.running && keyEvents.length > 0;
-      if (keysWait && !sharedLog.held) {
-        await sharedLog.hold();
-        wakeProgram();
-      } else if (!keysWait && sharedLog.held && wake) {
-        await sharedLog.letGo();
-      } else {
-        break;
+    try {
+      for (;;) {
+        const keysWait = state.ready && state.running && keyEvents.length > 0;
+        if (keysWait && !sharedLog.held) {
+          await sharedLog.hold();
+          wakeProgram();
+        } else if (!keysWait && sharedLog.held && wake) {
+          await sharedLog.letGo();
+        } else {
+          break;
+        }
       }
+    } finally {
+      gateBusy = false;
     }
-    gateBusy = false;
   }
 
   function keysArrived() {
@@ -241,14 +262,6 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 10000);
-  }
-
-  function readLogBytes() {
-    try {
-      return FS.readFile(kLogName);
-    } catch (e) {
-      return new Uint8Array(0);
-    }
   }
 
   // The chart comes from the program as RGB pixels; the browser's canvas encodes them as PNG.
@@ -297,14 +310,17 @@
   }
 
   function wireButtons() {
-    $("download").addEventListener("click", () => download(kLogName, readLogBytes(), "text/plain"));
+    $("download").addEventListener("click", () => {
+      const bytes = readLogBytes();
+      if (bytes !== null) download(kLogName, bytes, "text/plain");
+    });
     $("clear").addEventListener("click", async () => {
       if (!state.ready || !confirm("Delete every record in brelv.out?")) return;
       await sharedLog.change(() => {
         try {
           FS.unlink(kLogName);
-        } catch (e) {
-          // already gone
+        } catch (error) {
+          if (!notFound(error)) tellFileError("deleted", error); // not found: already gone
         }
       });
       canvas.focus();
@@ -391,7 +407,7 @@
       context.putImageData(image, 0, 0);
       state.frames++;
       state.runFrames++;
-      if (!state.firstFrame) {
+      if (kTestHooks && !state.firstFrame) {
         state.firstFrame = new Uint8Array(image.data);
         requestAnimationFrame(() => {
           state.firstFrameAt = performance.now();

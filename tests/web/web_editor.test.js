@@ -138,7 +138,14 @@ async function press(page, key, modifier) {
 async function waitUntilRunning(page) {
   await waitFor(page, "the program's first frame", () =>
     window.runeloom && window.runeloom.running && window.runeloom.ready &&
-    window.runeloom.firstFrame !== null);
+    window.runeloom.frames > 0);
+}
+
+// The page keeps its first frame's pixels only when asked before it loads.
+async function keepFirstFrame(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.runeloomTestHooks = true;
+  });
 }
 
 async function checkFirstFrame(page) {
@@ -444,6 +451,7 @@ async function main() {
 
     // 1. the first frame, the scale
     await checkScales(chromium.browser, url);
+    await keepFirstFrame(page);
     await page.goto(url);
     await waitUntilRunning(page);
     await checkFirstFrame(page);
