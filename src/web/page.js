@@ -3,7 +3,8 @@
 // other tabs through shared_log.js) with its view and buttons, the font chooser, the buttons
 // that build fonts from brelv.out, and the start button after the program's end. The C++ side
 // (web_host.cpp, web_main.cpp) calls in through Module.runeloom. KeyFlags, MouseActions,
-// Geometry and FileErrors come from the program's page_contract.h, generated as the script before this one.
+// Geometry and FileErrors come from the program's page_contract.h, generated into the script
+// before this one.
 "use strict";
 
 (function () {
