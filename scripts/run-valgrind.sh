@@ -17,13 +17,15 @@ build=${VALGRIND_BUILD_DIR:-$(pwd)/build-valgrind}
 # integration tests, but for the exhaustive base-conversion sweep and the 1 GiB file.
 quick=(pc_tests common_tests numtext_tests console_tests lineinput_tests mouse_tests
   render_tests web_tests editor_tests)
-quick_filter="-ConvertBaseSweep.*:FileFaults/AppendingToAHugeFile.*"
+quick_leave_out="ConvertBaseSweep.*:FileFaults/AppendingToAHugeFile.*"
+# Valgrind keeps the highest real-time signal for itself, so the test that catches every signal
+# that ends a program cannot run under it.
+leave_out="SignalWatchTest.EndingSignalsAreCaughtAndTheFirstCounts"
 
 names=("$@")
-filter=""
 if [ "${1:-}" = --quick ]; then
   names=("${quick[@]}")
-  filter=$quick_filter
+  leave_out+=":$quick_leave_out"
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUNELOOM_SANITIZE=OFF \
@@ -53,7 +55,7 @@ for executable in "${executables[@]}"; do
   if ! valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
     --show-leak-kinds=definite,indirect --errors-for-leak-kinds=definite,indirect \
     --track-origins=yes --quiet --suppressions=tests/valgrind.supp \
-    "$executable" --gtest_brief=1 ${filter:+"--gtest_filter=$filter"}; then
+    "$executable" --gtest_brief=1 "--gtest_filter=-$leave_out"; then
     failed+=("$name")
   fi
 done
