@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Runeloom and runs every test: unit and integration tests, the end-to-end tests in
 # tmux and under Xvfb, the installation and the Debian package, then the unit and integration
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target over
-# its seed corpus and for a bounded time (RUNELOOM_FUZZ_SECONDS per target, 20 by default).
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, the fast ones under
+# valgrind's memcheck, then each fuzz target over its seed corpus and for a bounded time
+# (RUNELOOM_FUZZ_SECONDS per target, 20 by default).
 #
 # With RUNELOOM_REQUIRE_ALL=1 (as in CI) a test that reports "skipped" fails the run.
 set -euo pipefail
@@ -31,5 +32,7 @@ cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUNELOOM_SANITI
   -DRUNELOOM_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize
 run_ctest --test-dir build-sanitize -LE "e2e|install"
+
+scripts/run-valgrind.sh --quick
 
 scripts/run-fuzzers.sh "${RUNELOOM_FUZZ_SECONDS:-20}"

@@ -43,6 +43,9 @@ async function load(browser, url) {
   session.on("Network.loadingFinished", (event) => {
     transferred += event.encodedDataLength;
   });
+  await page.evaluateOnNewDocument(() => {
+    window.runeloomTestHooks = true; // the page times its first frame
+  });
   await page.goto(url);
   // The first frame may come before brelv.out is back from storage, or after.
   await page.waitForFunction(() => window.runeloom && window.runeloom.firstFrameAt !== null &&

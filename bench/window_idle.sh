@@ -13,6 +13,7 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "$tool is missing" >&2; exit 1; }
 done
 
+# shellcheck source=../tests/e2e/lib/xvfb_session.sh
 source "$(dirname "$0")/../tests/e2e/lib/xvfb_session.sh"
 start_session
 

@@ -17,7 +17,7 @@ test_packages=(
   libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
   tmux ncurses-term xvfb xdotool imagemagick x11-utils openbox kbd xfonts-utils
   xterm xfonts-terminus
-  clang-format clang libclang-rt-14-dev valgrind
+  clang-format clang libclang-rt-14-dev valgrind shellcheck cmake-format
   man-db desktop-file-utils dpkg-dev file lintian
   chromium
   console-setup-linux xfonts-terminus fonts-terminus-otb unifont pcf2bdf
@@ -44,9 +44,11 @@ for package in "${packages[@]}"; do
   fi
 done
 
-# The web page's test drives Chromium with puppeteer-core, pinned in tests/web/package-lock.json.
+# The web page's test drives Chromium with puppeteer-core, and scripts/check-format.sh formats
+# JavaScript with prettier, both pinned in tests/web/package-lock.json.
 install_node_modules() {
-  if [ "$1" = test ] && [ ! -d tests/web/node_modules/puppeteer-core ]; then
+  if [ "$1" = test ] && { [ ! -d tests/web/node_modules/puppeteer-core ] ||
+    [ ! -x tests/web/node_modules/.bin/prettier ]; }; then
     echo "Installing the web test's node modules (npm ci in tests/web)"
     (cd tests/web && npm ci --no-audit --no-fund --loglevel=error)
   fi

@@ -5,6 +5,7 @@
 set -euo pipefail
 binary=$(realpath "$1")
 output=$(realpath -m "${2:-$(dirname "$0")/../docs/window.png}")
+# shellcheck source=../tests/e2e/lib/xvfb_session.sh
 source "$(dirname "$0")/../tests/e2e/lib/xvfb_session.sh"
 start_session
 (cd "$work" && exec "$binary" --window --scale 1) &

@@ -1,7 +1,7 @@
 // The screen the editor draws: every cell of the first screen, and the sign-off.
 #include <string_view>
 
-#include "common/version.h"
+#include "common/program_texts.h"
 #include "editor_fixture.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"

@@ -12,12 +12,28 @@ Usage: tools/make_icons.py [--font FILE] [--output DIR]
 
 import argparse
 import os
+import re
 import struct
 import zlib
 
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+PALETTE = os.path.join(ROOT, "src", "pc", "text_palette.h")
+
+
+def vga_colour(name):
+    """The VGA text palette's colour of that name, read from the program's one table."""
+    row = re.compile(r"/\*\s*\d+ " + re.escape(name) +
+                     r"\s*\*/ \{0x(..), 0x(..), 0x(..)\}")
+    for line in open(PALETTE, encoding="utf-8"):
+        match = row.search(line)
+        if match:
+            return tuple(int(value, 16) for value in match.groups())
+    raise SystemExit(f"{PALETTE}: no colour {name!r}")
+
+
 CODE = ord("R")
-FOREGROUND = (0xFF, 0xFF, 0xFF)  # VGA colour 15, bright white
-BACKGROUND = (0x00, 0x00, 0xAA)  # VGA colour 1, blue
+FOREGROUND = vga_colour("white")  # bright white
+BACKGROUND = vga_colour("blue")
 SIDE = 16  # dots: the 8 x 16 glyph centred in a square
 SIZES = (16, 32, 48, 64, 128, 256)
 PSF1_MAGIC = b"\x36\x04"
@@ -74,10 +90,9 @@ def svg(square):
 
 
 def main():
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--font", default=os.path.join(root, "assets/standard-vga-8x16.psf"))
-    parser.add_argument("--output", default=os.path.join(root, "assets/icons"))
+    parser.add_argument("--font", default=os.path.join(ROOT, "assets/standard-vga-8x16.psf"))
+    parser.add_argument("--output", default=os.path.join(ROOT, "assets/icons"))
     args = parser.parse_args()
     square = dots(read_glyph(args.font, CODE))
     os.makedirs(args.output, exist_ok=True)

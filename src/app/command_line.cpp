@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "common/option_table.h"
+#include "common/program_texts.h"
 #include "common/version.h"
 
 namespace app {

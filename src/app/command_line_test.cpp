@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "common/version.h"
 
 namespace app {
 namespace {
@@ -94,7 +97,8 @@ TEST(CommandLine, ShortFormsAskForHelpAndVersion) {
 }
 
 TEST(CommandLine, VersionNamesTheProgramThenItsSignOff) {
-  EXPECT_EQ(VersionText(), "runeloom 1.1\nBrelvo v1.1\n");
+  // The package's version, then the program's own sign-off, which no release changes.
+  EXPECT_EQ(VersionText(), "runeloom " + std::string(kVersion) + "\nBrelvo v1.1\n");
 }
 
 TEST(CommandLine, HelpNamesOptionsKeysAndExitCodes) {

@@ -5,6 +5,8 @@
 #include "pc/bios_video.h"
 #include "pc/dos_console.h"
 #include "pc/machine.h"
+#include "pc/text_attribute.h"
+#include "pc/text_mode.h"
 
 std::uint16_t ScreenSegment = pc::kColourTextSegment;
 std::uint16_t SavedCursorShape = 0;
@@ -21,7 +23,7 @@ constexpr std::uint8_t kOverwriteStart = 0x00, kOverwriteEnd = 0x04;
 // The row width follows the recorded mode at every access.
 std::uint16_t RowWidth() {
   const std::uint16_t mode = pc::ConsoleRecordedMode();
-  return (mode == kMode40Columns || mode == kMode40Columns50Rows) ? 40 : 80;
+  return (mode == kMode40Columns || mode == kMode40Columns50Rows) ? 40 : pc::kTextColumns;
 }
 
 std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row) {
@@ -102,7 +104,8 @@ void FillRectChar(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::
 void FillRectForeground(std::uint8_t left, std::uint8_t top, std::uint8_t right,
                         std::uint8_t bottom, std::uint8_t colour) {
   FillRect(left, top, right, bottom, [colour](std::uint8_t character, std::uint8_t attribute) {
-    return CellValue{character, static_cast<std::uint8_t>((attribute & 0xF0) | colour)};
+    return CellValue{character,
+                     static_cast<std::uint8_t>((attribute & ~pc::kForegroundMask) | colour)};
   });
 }
 
@@ -111,7 +114,8 @@ void FillRectBackground(std::uint8_t left, std::uint8_t top, std::uint8_t right,
                         std::uint8_t bottom, std::uint8_t colour) {
   FillRect(left, top, right, bottom, [colour](std::uint8_t character, std::uint8_t attribute) {
     return CellValue{character,
-                     static_cast<std::uint8_t>(((colour * 0x10) & 0xFF) | (attribute & 0x0F))};
+                     static_cast<std::uint8_t>(((colour << pc::kBackgroundShift) & 0xFF) |
+                                               (attribute & pc::kForegroundMask))};
   });
 }
 

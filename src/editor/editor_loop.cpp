@@ -1,6 +1,6 @@
 #include "editor/editor_loop.h"
 
-#include "common/version.h"
+#include "common/program_texts.h"
 #include "console/console.h"
 #include "editor/glyph_grid.h"
 #include "editor/glyph_record.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "common/version.h"
+#include "common/program_texts.h"
 #include "console/console.h"
 
 namespace {
@@ -90,7 +90,6 @@ static_assert(kPreviewCells.size() == 4);
 // The left group's 5 x 5 square shows the glyph black on light grey.
 constexpr PreviewCells kLeftPreviewSquare{39, 4, 43, 8};
 
-constexpr std::string_view kTitleAfterSignOff = ": Runeloom";
 constexpr std::uint8_t kScratchCharacter = 0;
 
 void WriteLayoutRows(std::span<const LayoutRow> rows) {
@@ -135,7 +134,7 @@ ShortString LayoutText(std::string_view utf8) {
   return text;
 }
 
-ShortString TitleText() { return ShortString(kSignOff) + kTitleAfterSignOff; }
+ShortString TitleText() { return ShortString(kTitle); }
 
 void DrawScreen() {
   SetTextMode3();

@@ -50,8 +50,7 @@ ChartImage ChartPixels(const BuiltFont& font) {
   for (int code = 0; code < 256; ++code) {
     const auto c = static_cast<std::uint8_t>(code);
     const bool changed = font.changed[c];
-    canvas.DrawCell(1 + code % 16, 1 + code / 16, font.bitmap.Glyph(c),
-                    c >= kLineDrawingFirst && c <= kLineDrawingLast,
+    canvas.DrawCell(1 + code % 16, 1 + code / 16, font.bitmap.Glyph(c), pc::RepeatsEighthDot(c),
                     changed ? kChangedInk : kChartInk, changed ? kChangedPaper : kChartPaper);
   }
   // The ruler is drawn with the standard font, so that it stays legible whatever the records

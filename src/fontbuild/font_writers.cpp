@@ -4,6 +4,8 @@
 #include <bitset>
 #include <cstdio>
 
+#include "utf8/utf8.h"
+
 namespace fontbuild {
 namespace {
 
@@ -22,18 +24,6 @@ constexpr char32_t kLargestUnicode = 0x10FFFF;
 
 void PutLe(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i) & 0xFF));
-}
-
-void PutUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-    return;
-  }
-  const int extra = c < 0x800 ? 1 : c < 0x10000 ? 2 : 3;
-  constexpr unsigned char kLead[] = {0, 0xC0, 0xE0, 0xF0};
-  out.push_back(static_cast<char>(kLead[extra] | c >> (6 * extra)));
-  for (int i = extra - 1; i >= 0; --i)
-    out.push_back(static_cast<char>(0x80 | (c >> (6 * i) & 0x3F)));
 }
 
 void PutGlyphs(std::string& out, const pc::FontBitmap& bitmap) {
@@ -72,12 +62,12 @@ std::string Psf2(const BuiltFont& font) {
   PutAllEntries(font, [&](const pc::UnicodeEntry& texts) {
     // Single characters first, then sequences, each after its mark.
     for (const std::u32string& text : texts) {
-      if (text.size() == 1 && IsValidCharacter(text[0])) PutUtf8(out, text[0]);
+      if (text.size() == 1 && IsValidCharacter(text[0])) utf8::Append(out, text[0]);
     }
     for (const std::u32string& text : texts) {
       if (text.size() < 2 || !std::all_of(text.begin(), text.end(), IsValidCharacter)) continue;
       out.push_back(kPsf2Sequence);
-      for (const char32_t c : text) PutUtf8(out, c);
+      for (const char32_t c : text) utf8::Append(out, c);
     }
     out.push_back(kPsf2EndOfGlyph);
   });
@@ -178,7 +168,7 @@ std::string CommentCharacter(std::optional<char32_t> c) {
   std::string text = " U+" + Hex(*c, 4);
   if (*c > 0x20 && *c != 0x7F && !(*c >= 0x80 && *c < 0xA0) && IsValidCharacter(*c)) {
     text += " ";
-    PutUtf8(text, *c);
+    utf8::Append(text, *c);
   }
   return text;
 }

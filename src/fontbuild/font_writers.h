@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "fontbuild/records.h"
+#include "pc/text_mode.h"
+#include "pc/text_palette.h"
 
 namespace fontbuild {
 
@@ -54,8 +56,8 @@ std::optional<std::string> FontFileBytes(Format format, const BuiltFont& font,
 // eighth for the line-drawing codes C0h..DFh, a ruler of hexadecimal digits one cell wide along
 // each edge, every dot kChartScale pixels square.
 inline constexpr int kChartScale = 2;
-inline constexpr int kChartCellWidth = 9;
-inline constexpr int kChartCellHeight = 16;
+inline constexpr int kChartCellWidth = pc::kCellWidth;
+inline constexpr int kChartCellHeight = pc::kCellHeight;
 inline constexpr int kChartCells = 16 + 2;  // codes and the rulers on both sides
 inline constexpr int kChartWidth = kChartCells * kChartCellWidth * kChartScale;
 inline constexpr int kChartHeight = kChartCells * kChartCellHeight * kChartScale;
@@ -64,14 +66,19 @@ struct Rgb {
   std::uint8_t r, g, b;
   bool operator==(const Rgb&) const = default;
 };
+constexpr Rgb ChartRgb(int vgaColour) {
+  const pc::Rgb rgb = pc::TextPaletteRgb(vgaColour);
+  return {rgb.red, rgb.green, rgb.blue};
+}
 // Light grey on black as the adapter's default attribute; codes that records changed in bright
-// white on blue; the ruler in yellow.
-inline constexpr Rgb kChartInk{0xAA, 0xAA, 0xAA}, kChartPaper{0x00, 0x00, 0x00};
-inline constexpr Rgb kChangedInk{0xFF, 0xFF, 0xFF}, kChangedPaper{0x00, 0x00, 0xAA};
-inline constexpr Rgb kRulerInk{0xFF, 0xFF, 0x55}, kRulerPaper{0x00, 0x00, 0x00};
-
-// The first and last codes whose ninth column repeats the eighth.
-inline constexpr std::uint8_t kLineDrawingFirst = 0xC0, kLineDrawingLast = 0xDF;
+// white on blue; the ruler in yellow. Each cell's ninth column as the adapter shows it
+// (pc::RepeatsEighthDot).
+inline constexpr Rgb kChartInk = ChartRgb(pc::vga_colour::kLightGrey),
+                     kChartPaper = ChartRgb(pc::vga_colour::kBlack);
+inline constexpr Rgb kChangedInk = ChartRgb(pc::vga_colour::kWhite),
+                     kChangedPaper = ChartRgb(pc::vga_colour::kBlue);
+inline constexpr Rgb kRulerInk = ChartRgb(pc::vga_colour::kYellow),
+                     kRulerPaper = ChartRgb(pc::vga_colour::kBlack);
 
 // The chart's pixels: kChartHeight rows of kChartWidth, top first, each three bytes R, G, B.
 inline constexpr int kChartBytesPerPixel = 3;

@@ -8,12 +8,16 @@
 #include "pc/bios_video.h"
 #include "pc/dos_console.h"
 #include "pc/key_codes.h"
+#include "pc/text_attribute.h"
+#include "pc/text_mode.h"
+#include "pc/text_palette.h"
 
 namespace {
 
-constexpr std::uint8_t kMaxWidth = 80;  // the screen's columns
+constexpr std::uint8_t kMaxWidth = pc::kTextColumns;
 // Black on light grey: the attribute of a preselected text.
-constexpr std::uint8_t kPreselectedAttribute = 0x70;
+constexpr std::uint8_t kPreselectedAttribute =
+    pc::AttributeOf(pc::vga_colour::kBlack, pc::vga_colour::kLightGrey);
 constexpr std::uint8_t kFirstPrintable = 0x20;
 // Never taken into the text, preselected or not (a preselected field is still emptied first,
 // as by any printable key): the text becomes a comment saved between "{*" and "}" in a record

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "editor/screen_layout.h"
+#include "editor/screen_places.h"
 #include "pc/bios_keyboard.h"
 #include "pc/key_codes.h"
+#include "pc/text_attribute.h"
 
 namespace mouse {
 namespace {
@@ -14,8 +15,6 @@ namespace {
 constexpr int kFirstGridRow = layout::kGridTop - 1;      // pixel row 1
 constexpr int kFirstGridColumn = layout::kGridLeft - 1;  // pixel column 1's left cell
 constexpr int kCellsPerPixel = 2;
-constexpr int kBackgroundShift = 4;
-constexpr std::uint8_t kBackgroundMask = 0x07;
 
 const pc::DisplayCell& LeftCellOf(const pc::DisplayScreen& screen, GridPixel pixel) {
   const int row = kFirstGridRow + pixel.row - 1;
@@ -60,7 +59,7 @@ std::optional<GridPixel> PixelAt(int column, int row) {
 
 bool PixelLit(const pc::DisplayScreen& screen, GridPixel pixel) {
   const std::uint8_t attribute = LeftCellOf(screen, pixel).attribute;
-  return ((attribute >> kBackgroundShift) & kBackgroundMask) == colour::kLightGrey;
+  return pc::BackgroundOf(attribute) == colour::kLightGrey;
 }
 
 std::optional<GridPixel> GridCursor(const pc::DisplayScreen& screen) {

@@ -31,7 +31,7 @@ struct Event {
   int row;
 };
 
-// The edit grid as the editor draws it (src/editor/screen_layout.h, glyph_grid.cpp): a pixel
+// The edit grid as the editor draws it (src/editor/screen_places.h, glyph_grid.cpp): a pixel
 // for each of the glyph's 8 x 16, two text cells wide; a lit pixel has a light grey background,
 // the grid cursor is the mark on the pixel's cells.
 inline constexpr int kGridColumns = pc::kGlyphWidth;

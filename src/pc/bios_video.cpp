@@ -1,14 +1,17 @@
 #include "pc/bios_video.h"
 
 #include "pc/machine.h"
+#include "pc/text_attribute.h"
+#include "pc/text_mode.h"
+#include "pc/text_palette.h"
 
 namespace pc {
 namespace {
 
-constexpr std::uint8_t kTextRows = 25;
 constexpr std::uint8_t kBlank = 0x20;
-constexpr std::uint8_t kDefaultAttribute = 0x07;
+constexpr std::uint8_t kDefaultAttribute = AttributeOf(vga_colour::kLightGrey, vga_colour::kBlack);
 constexpr std::uint8_t kMonochromeMode = 7;
+constexpr std::uint8_t kNarrowTextColumns = 40;  // modes 0 and 1
 
 std::uint8_t Bda(std::uint16_t at) { return ReadMemoryByte(kBiosDataSegment, at); }
 void SetBda(std::uint16_t at, std::uint8_t value) { WriteMemoryByte(kBiosDataSegment, at, value); }
@@ -50,7 +53,7 @@ std::uint8_t BiosScreenColumns() { return Bda(bda::kScreenColumns); }
 void BiosSetVideoMode(std::uint8_t mode) {
   const bool narrow = mode <= 1;
   SetBda(bda::kVideoMode, mode);
-  SetBda(bda::kScreenColumns, narrow ? 40 : 80);
+  SetBda(bda::kScreenColumns, narrow ? kNarrowTextColumns : kTextColumns);
   SetBda(bda::kScreenColumns + 1, 0);
   SetBda(bda::kScreenRowsMinusOne, kTextRows - 1);
   LoadStandardFont();
@@ -59,7 +62,7 @@ void BiosSetVideoMode(std::uint8_t mode) {
     TheMachine().vga.graphics[gc::kMiscellaneous] = (2 << gc::kMemoryMapShift) | gc::kChainOddEven;
   }
   const std::uint16_t segment = BiosTextSegment();
-  for (std::uint16_t cell = 0; cell < 80 * kTextRows; ++cell) {
+  for (std::uint16_t cell = 0; cell < kTextColumns * kTextRows; ++cell) {
     WriteMemoryByte(segment, static_cast<std::uint16_t>(cell * 2), kBlank);
     WriteMemoryByte(segment, static_cast<std::uint16_t>(cell * 2 + 1), kDefaultAttribute);
   }

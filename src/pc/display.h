@@ -7,11 +7,12 @@
 #include <cstdint>
 
 #include "pc/glyph.h"
+#include "pc/text_mode.h"
 
 namespace pc {
 
-inline constexpr int kDisplayColumns = 80;
-inline constexpr int kDisplayRows = 25;
+inline constexpr int kDisplayColumns = kTextColumns;
+inline constexpr int kDisplayRows = kTextRows;
 
 struct DisplayCell {
   std::uint8_t character;

@@ -4,6 +4,8 @@
 #include "pc/bios_video.h"
 #include "pc/machine.h"
 #include "pc/program_end.h"
+#include "pc/text_attribute.h"
+#include "pc/text_mode.h"
 
 namespace pc {
 namespace {
@@ -12,7 +14,6 @@ constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kBell = 0x07;
-constexpr std::uint8_t kScreenRows = 25;
 constexpr int kBreakExitCode = 255;
 constexpr auto kIdleWait = std::chrono::milliseconds(50);
 
@@ -83,7 +84,7 @@ void MakeWindowWholeScreen() {
   c.windowLeft = 0;
   c.windowTop = 0;
   c.windowRight = static_cast<std::uint8_t>(BiosScreenColumns() - 1);
-  c.windowBottom = kScreenRows - 1;
+  c.windowBottom = kTextRows - 1;
 }
 
 }  // namespace
@@ -95,7 +96,7 @@ void ConsoleStart() {
   const std::uint8_t rows =
       static_cast<std::uint8_t>(ReadMemoryByte(kBiosDataSegment, bda::kScreenRowsMinusOne) + 1);
   Console().recordedMode =
-      static_cast<std::uint16_t>((usable ? mode : 3) + (rows > 25 ? 0x100 : 0));
+      static_cast<std::uint16_t>((usable ? mode : 3) + (rows > kTextRows ? 0x100 : 0));
   MakeWindowWholeScreen();
 }
 
@@ -116,7 +117,7 @@ void ConsoleClearScreen() {
 void ConsoleSetWindow(std::uint8_t left, std::uint8_t top, std::uint8_t right,
                       std::uint8_t bottom) {
   if (left < 1 || top < 1 || left > right || top > bottom || right > BiosScreenColumns() ||
-      bottom > kScreenRows)
+      bottom > kTextRows)
     return;
   ConsoleState& c = Console();
   c.windowLeft = static_cast<std::uint8_t>(left - 1);
@@ -137,13 +138,16 @@ void ConsoleGotoXY(std::uint8_t column, std::uint8_t row) {
 // A foreground above 15 sets the blink bit, as the system's colour constant Blink (80h) does.
 void ConsoleSetForeground(std::uint8_t colour) {
   std::uint8_t& attribute = Console().textAttribute;
-  const std::uint8_t f = colour <= 15 ? colour : static_cast<std::uint8_t>((colour & 0x0F) | 0x80);
-  attribute = static_cast<std::uint8_t>((attribute & 0x70) | f);
+  const std::uint8_t f = colour <= kForegroundMask
+                             ? colour
+                             : static_cast<std::uint8_t>((colour & kForegroundMask) | kBlinkBit);
+  attribute = static_cast<std::uint8_t>((attribute & kBackgroundField) | f);
 }
 
 void ConsoleSetBackground(std::uint8_t colour) {
   std::uint8_t& attribute = Console().textAttribute;
-  attribute = static_cast<std::uint8_t>((attribute & 0x8F) | ((colour & 0x07) << 4));
+  attribute = static_cast<std::uint8_t>((attribute & ~kBackgroundField) |
+                                        ((colour & kBackgroundMask) << kBackgroundShift));
 }
 
 std::uint8_t ConsoleTextAttribute() { return Console().textAttribute; }

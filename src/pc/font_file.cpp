@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "utf8/utf8.h"
+
 namespace pc {
 namespace {
 
@@ -50,30 +52,6 @@ FontLoadResult Glyphs(std::span<const std::uint8_t> bytes, std::size_t offset, s
     at += kGlyphHeight;
   }
   return {font, {}, std::nullopt, std::move(extra)};
-}
-
-// Reads one UTF-8 character at bytes[at], moving at past it; nothing for a malformed one.
-std::optional<char32_t> ReadUtf8(std::span<const std::uint8_t> bytes, std::size_t& at) {
-  const std::uint8_t lead = bytes[at];
-  int extra = -1;  // continuation bytes after the lead; -1 for a byte that cannot lead
-  if (lead < 0x80) {
-    extra = 0;
-  } else if (lead >= 0xC0 && lead < 0xE0) {
-    extra = 1;
-  } else if (lead >= 0xE0 && lead < 0xF0) {
-    extra = 2;
-  } else if (lead >= 0xF0 && lead < 0xF8) {
-    extra = 3;
-  }
-  if (extra < 0 || at + static_cast<std::size_t>(extra) >= bytes.size()) return std::nullopt;
-  char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int i = 1; i <= extra; ++i) {
-    const std::uint8_t next = bytes[at + static_cast<std::size_t>(i)];
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    c = c << 6 | (next & 0x3F);
-  }
-  at += static_cast<std::size_t>(extra) + 1;
-  return c;
 }
 
 // Reads the texts of one glyph's table entry: units from next() up to the end mark, a
@@ -138,7 +116,7 @@ void ReadPsf2Table(std::span<const std::uint8_t> bytes, std::size_t at, FontLoad
     if (bytes[at] == kPsf2Sequence || bytes[at] == kPsf2EndOfGlyph) {
       return bytes[at++] == kPsf2Sequence ? kSequence : kEnd;
     }
-    return ReadUtf8(bytes, at);
+    return utf8::Decode(bytes, at);
   };
   ReadTable(next, kSequence, kEnd, result);
 }

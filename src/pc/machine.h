@@ -11,6 +11,8 @@
 #include "pc/bios_data_area.h"
 #include "pc/font_file.h"
 #include "pc/host.h"
+#include "pc/text_attribute.h"
+#include "pc/text_palette.h"
 #include "pc/vga.h"
 
 namespace pc {
@@ -25,7 +27,7 @@ struct PendingKeystroke {
 struct ConsoleState {
   std::uint16_t recordedMode = 3;
   std::uint8_t windowLeft = 0, windowTop = 0, windowRight = 79, windowBottom = 24;  // 0-based
-  std::uint8_t textAttribute = 0x07;
+  std::uint8_t textAttribute = AttributeOf(vga_colour::kLightGrey, vga_colour::kBlack);
   std::optional<std::uint8_t> pendingScanCode;  // second half of an extended key
 };
 

@@ -12,9 +12,6 @@ namespace pc {
 // The character shown for a code: Unicode (00h as a space) or an ASCII stand-in.
 char32_t ShownCharacter(std::uint8_t code, bool unicode);
 
-// UTF-8 of one character.
-std::string Utf8Of(char32_t character);
-
 // A row of code page 437 bytes as text, trailing spaces removed.
 std::string RowText(std::span<const std::uint8_t> codes, bool unicode);
 

@@ -2,24 +2,16 @@
 
 #include <algorithm>
 
+#include "pc/text_attribute.h"
+
 namespace render {
 namespace {
 
-constexpr std::uint8_t kForegroundMask = 0x0F;
-constexpr int kBackgroundShift = 4;
-constexpr std::uint8_t kBackgroundMask = 0x07;  // bit 7 is blink, not intensity
-constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr std::uint8_t kLineGraphicsFirst = 0xC0;  // codes whose ninth dot repeats the eighth
-constexpr std::uint8_t kLineGraphicsLast = 0xDF;
 constexpr int kGlyphDots = pc::kGlyphWidth;
 constexpr std::uint8_t kRightmostDot = 0x01;
 constexpr int kLastScanLine = kCellHeight - 1;
 
 using pc::Glyph;
-
-bool RepeatsEighthDot(std::uint8_t code) {
-  return code >= kLineGraphicsFirst && code <= kLineGraphicsLast;
-}
 
 bool HasDots(const Glyph& glyph) {
   return std::any_of(glyph.begin(), glyph.end(), [](std::uint8_t row) { return row != 0; });
@@ -40,10 +32,10 @@ bool DrawCell(int column, int row, const pc::DisplayFont& font, const BlinkPhase
               std::span<Argb, kScreenPixels> pixels) {
   const pc::DisplayCell cell = pc::ReadDisplayCell(column, row);
   const Glyph& glyph = font[cell.character];
-  const int foregroundColour = cell.attribute & kForegroundMask;
-  const int backgroundColour = (cell.attribute >> kBackgroundShift) & kBackgroundMask;
+  const int foregroundColour = pc::ForegroundOf(cell.attribute);
+  const int backgroundColour = pc::BackgroundOf(cell.attribute);
   const bool blinks =
-      (cell.attribute & kBlinkBit) && foregroundColour != backgroundColour && HasDots(glyph);
+      pc::BlinksIn(cell.attribute) && foregroundColour != backgroundColour && HasDots(glyph);
   const Argb background = PaletteArgb(backgroundColour);
   const Argb foreground =
       (blinks && !phases.charactersShown) ? background : PaletteArgb(foregroundColour);
@@ -56,7 +48,7 @@ bool DrawCell(int column, int row, const pc::DisplayFont& font, const BlinkPhase
 
 void DrawCursor(const pc::DisplayCursor& cursor, std::span<Argb, kScreenPixels> pixels) {
   const pc::DisplayCell cell = pc::ReadDisplayCell(cursor.column, cursor.row);
-  const Argb colour = PaletteArgb(cell.attribute & kForegroundMask);
+  const Argb colour = PaletteArgb(pc::ForegroundOf(cell.attribute));
   const int lastLine = std::min<int>(cursor.endLine, kLastScanLine);
   Argb* topLeft =
       pixels.data() + (cursor.row * kCellHeight) * kScreenWidth + cursor.column * kCellWidth;

@@ -26,50 +26,27 @@
 #include <span>
 
 #include "pc/display.h"
+#include "pc/text_mode.h"
+#include "pc/text_palette.h"
 
 namespace render {
 
-inline constexpr int kCellWidth = 9;  // dots per character clock in 9-dot text modes
-inline constexpr int kCellHeight = pc::kGlyphHeight;  // scan lines per character row in mode 3
-inline constexpr int kScreenWidth = pc::kDisplayColumns * kCellWidth;  // 720
-inline constexpr int kScreenHeight = pc::kDisplayRows * kCellHeight;   // 400
+// Mode 3's geometry (pc/text_mode.h), under the names the front ends draw with.
+inline constexpr int kCellWidth = pc::kCellWidth;
+inline constexpr int kCellHeight = pc::kCellHeight;
+inline constexpr int kScreenWidth = pc::kScreenWidth;
+inline constexpr int kScreenHeight = pc::kScreenHeight;
 inline constexpr int kScreenPixels = kScreenWidth * kScreenHeight;
-static_assert(kScreenWidth == 720 && kScreenHeight == 400);
 
 // One pixel as 0xAARRGGBB (SDL_PIXELFORMAT_ARGB8888), alpha always opaque.
 using Argb = std::uint32_t;
 
-// The 16 colours of the text palette as the VGA's DAC holds them after a mode set: 6-bit levels
-// 0, 2Ah, 3Fh (and 15h for the bright half) scaled to 8 bits as 00h, AAh, FFh and 55h. Colour 6
-// is brown, not dark yellow: its green is halved.
-struct PaletteEntry {
-  std::uint8_t red, green, blue;
-};
-inline constexpr auto kTextPalette = std::to_array<PaletteEntry>({
-    /*  0 black         */ {0x00, 0x00, 0x00},
-    /*  1 blue          */ {0x00, 0x00, 0xAA},
-    /*  2 green         */ {0x00, 0xAA, 0x00},
-    /*  3 cyan          */ {0x00, 0xAA, 0xAA},
-    /*  4 red           */ {0xAA, 0x00, 0x00},
-    /*  5 magenta       */ {0xAA, 0x00, 0xAA},
-    /*  6 brown         */ {0xAA, 0x55, 0x00},
-    /*  7 light grey    */ {0xAA, 0xAA, 0xAA},
-    /*  8 dark grey     */ {0x55, 0x55, 0x55},
-    /*  9 light blue    */ {0x55, 0x55, 0xFF},
-    /* 10 light green   */ {0x55, 0xFF, 0x55},
-    /* 11 light cyan    */ {0x55, 0xFF, 0xFF},
-    /* 12 light red     */ {0xFF, 0x55, 0x55},
-    /* 13 light magenta */ {0xFF, 0x55, 0xFF},
-    /* 14 yellow        */ {0xFF, 0xFF, 0x55},
-    /* 15 white         */ {0xFF, 0xFF, 0xFF},
-});
-static_assert(kTextPalette.size() == 16);
-
-constexpr Argb ArgbOf(const PaletteEntry& colour) {
+// A colour of the text palette (pc/text_palette.h) as a pixel.
+constexpr Argb ArgbOf(const pc::Rgb& colour) {
   constexpr Argb kOpaque = 0xFF000000u;
   return kOpaque | (Argb{colour.red} << 16) | (Argb{colour.green} << 8) | Argb{colour.blue};
 }
-constexpr Argb PaletteArgb(int colour) { return ArgbOf(kTextPalette[colour & 0x0F]); }
+constexpr Argb PaletteArgb(int colour) { return ArgbOf(pc::TextPaletteRgb(colour)); }
 
 // The nine dots of one scan line of a cell holding the code, bit 8 the leftmost: the glyph's
 // eight dots, then the ninth, which repeats the eighth for the line-graphics codes C0h..DFh and

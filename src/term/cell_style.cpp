@@ -5,18 +5,16 @@
 #include <string_view>
 
 #include "pc/glyph.h"
+#include "pc/text_attribute.h"
+#include "pc/text_palette.h"
 
 namespace terminal {
 namespace {
 
 constexpr int kBaseColours = 8;
-constexpr int kBrightBit = 0x08;
-constexpr int kColourMask = 0x07;
-constexpr std::uint8_t kForegroundMask = 0x0F;
-constexpr int kBackgroundShift = 4;
-constexpr std::uint8_t kBackgroundMask = 0x07;
-constexpr std::uint8_t kBlinkBit = 0x80;
-constexpr int kVgaBlack = 0;
+constexpr int kBrightBit = pc::vga_colour::kIntensityBit;
+constexpr int kColourMask = kBaseColours - 1;
+constexpr int kVgaBlack = pc::vga_colour::kBlack;
 constexpr int kCellScanLines = pc::kGlyphHeight;  // a character row in mode 3
 
 // Row i: the ANSI colour of VGA colour i. The adapter's order puts blue in bit 0 and red in
@@ -33,27 +31,6 @@ constexpr auto kAnsiOfVga = std::to_array<int>({
 });
 static_assert(kAnsiOfVga.size() == kBaseColours);
 
-// Row i: VGA colour i in the adapter's default palette (6-bit DAC values 0, 21, 42, 63).
-constexpr auto kVgaRgb = std::to_array<std::uint32_t>({
-    /*  0 black         */ 0x000000,
-    /*  1 blue          */ 0x0000AA,
-    /*  2 green         */ 0x00AA00,
-    /*  3 cyan          */ 0x00AAAA,
-    /*  4 red           */ 0xAA0000,
-    /*  5 magenta       */ 0xAA00AA,
-    /*  6 brown         */ 0xAA5500,
-    /*  7 light grey    */ 0xAAAAAA,
-    /*  8 dark grey     */ 0x555555,
-    /*  9 light blue    */ 0x5555FF,
-    /* 10 light green   */ 0x55FF55,
-    /* 11 light cyan    */ 0x55FFFF,
-    /* 12 light red     */ 0xFF5555,
-    /* 13 light magenta */ 0xFF55FF,
-    /* 14 yellow        */ 0xFFFF55,
-    /* 15 white         */ 0xFFFFFF,
-});
-static_assert(kVgaRgb.size() == 2 * kBaseColours);
-
 // The 256-colour terminal's cube (indices 16..231, red the slowest) and grey ramp (232..255).
 constexpr auto kCubeLevels = std::to_array<int>({0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF});
 constexpr int kCubeSize = static_cast<int>(kCubeLevels.size());
@@ -66,8 +43,8 @@ constexpr int kGreyStep = 0x0A;
 // Themes make the terminal's "white" (VGA light grey) nearly as bright as its bright white, so
 // white on light grey (the grid cursor mark on a lit pixel, the title bar) is drawn black on
 // light grey at 8 and 16 colours.
-constexpr int kVgaLightGrey = 7;
-constexpr int kVgaWhite = 15;
+constexpr int kVgaLightGrey = pc::vga_colour::kLightGrey;
+constexpr int kVgaWhite = pc::vga_colour::kWhite;
 
 constexpr auto kDirectColourTerms = std::to_array<std::string_view>({"truecolor", "24bit"});
 
@@ -99,7 +76,10 @@ ColourDepth ColourDepthOf(const ColourSupport& support) {
   return support.colourCount >= 2 * kBaseColours ? ColourDepth::kSixteen : ColourDepth::kEight;
 }
 
-std::uint32_t VgaRgb(int vgaColour) { return kVgaRgb[static_cast<std::size_t>(vgaColour & 0x0F)]; }
+std::uint32_t VgaRgb(int vgaColour) {
+  const pc::Rgb rgb = pc::TextPaletteRgb(vgaColour);
+  return (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
+}
 
 int Nearest256Colour(std::uint32_t rgb) {
   int best = kFirstCubeIndex, bestDistance = DistanceSquared(rgb, 0, 0, 0);
@@ -142,12 +122,12 @@ int AnsiColourOf(int vgaColour) {
 }
 
 CellStyle StyleOf(std::uint8_t attribute, ColourDepth depth) {
-  int foreground = attribute & kForegroundMask;
-  const int background = (attribute >> kBackgroundShift) & kBackgroundMask;
+  int foreground = pc::ForegroundOf(attribute);
+  const int background = pc::BackgroundOf(attribute);
   const bool fewColours = depth == ColourDepth::kEight || depth == ColourDepth::kSixteen;
   if (fewColours && foreground == kVgaWhite && background == kVgaLightGrey) foreground = kVgaBlack;
   CellStyle style;
-  style.blink = (attribute & kBlinkBit) != 0;
+  style.blink = pc::BlinksIn(attribute);
   switch (depth) {
     case ColourDepth::kDirect:
       style.foreground = static_cast<int>(VgaRgb(foreground));

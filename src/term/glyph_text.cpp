@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "pc/cp437.h"
+#include "utf8/utf8.h"
 
 namespace terminal {
 namespace {

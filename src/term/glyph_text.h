@@ -30,6 +30,5 @@ ShownCodes MatchGlyphs(const GlyphTable& current, const pc::FontBitmap& standard
 
 using pc::RowText;
 using pc::ShownCharacter;
-using pc::Utf8Of;
 
 }  // namespace terminal

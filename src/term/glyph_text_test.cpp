@@ -98,10 +98,6 @@ TEST(GlyphText, EveryUnicodeCharacterIsOneCellWide) {
 }
 
 TEST(GlyphText, Utf8AndTrimmedRows) {
-  EXPECT_EQ(Utf8Of(U'A'), "A");
-  EXPECT_EQ(Utf8Of(U'\u00E9'), "\xC3\xA9");
-  EXPECT_EQ(Utf8Of(U'\u25A0'), "\xE2\x96\xA0");
-  EXPECT_EQ(Utf8Of(U'\U0001F600'), "\xF0\x9F\x98\x80");
   const std::vector<std::uint8_t> row = {0xFE, 'a', 0x00, 'b', ' ', 0x00, ' '};
   EXPECT_EQ(RowText(row, true),
             "\xE2\x96\xA0"

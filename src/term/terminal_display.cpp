@@ -7,6 +7,7 @@
 
 #include "term/curses_session.h"
 #include "term/terminal_graphics.h"
+#include "utf8/utf8.h"
 
 namespace terminal {
 namespace {
@@ -166,7 +167,7 @@ void TerminalDisplay::AppendDirectCell(int column, int row, const CellStyle& sty
     frameStyle_ = style;
   }
   if (unicode_) {
-    frame_.append(Utf8Of(character));
+    utf8::Append(frame_, character);
   } else {
     frame_.push_back(static_cast<char>(character));
   }

@@ -2,29 +2,23 @@
 // scale, the key and mouse events, brelv.out in the browser's storage (shared with the page's
 // other tabs through shared_log.js) with its view and buttons, the font chooser, the buttons
 // that build fonts from brelv.out, and the start button after the program's end. The C++ side
-// (web_host.cpp, web_main.cpp) calls in through Module.runeloom.
+// (web_host.cpp, web_main.cpp) calls in through Module.runeloom. KeyFlags, MouseActions,
+// Geometry and FileErrors come from the program's page_contract.h, generated into the script
+// before this one.
 "use strict";
 
 (function () {
-  const kScreenWidth = 720;
-  const kScreenHeight = 400;
+  const kScreenWidth = Geometry.screenWidth;
+  const kScreenHeight = Geometry.screenHeight;
   const kDataDirectory = "/brelvo"; // the program's working directory, kept in IndexedDB
   const kLogName = "brelv.out";
   const kChosenFolder = "/chosen"; // a chosen font's file while the program reads it
   const kChosenNameLength = 120; // of its name there, short enough for web_fonts.cpp's buffer
-  // The bits of a key event's flags, as web_host.cpp reads them.
-  const KeyFlags = { down: 1, shift: 2, ctrl: 4, alt: 8, capsLock: 16, numLock: 32, blur: 64,
-                     mouse: 128 };
-  // A mouse event's action, text column and row, packed into its flags (web_host.cpp reads
-  // them); the actions are numbered in mouse::Action's order.
-  const MouseActions = { press: 0, drag: 1, release: 2, wheelUp: 3, wheelDown: 4 };
-  const kMouseActionShift = 8;
-  const kMouseColumnShift = 12;
-  const kMouseRowShift = 20;
-  const kCellWidth = 9;
-  const kCellHeight = 16;
-  const kColumns = kScreenWidth / kCellWidth;
-  const kRows = kScreenHeight / kCellHeight;
+  const kCellWidth = Geometry.cellWidth;
+  const kCellHeight = Geometry.cellHeight;
+  // Test and benchmark pages ask for the first frame's pixels and time before they load
+  // (window.runeloomTestHooks); other pages keep neither.
+  const kTestHooks = window.runeloomTestHooks === true;
   const kCarriageReturn = 0x0d;
   const kLineFeed = 0x0a;
   const kWheelStepPixels = 50; // a wheel's notch steps once; a touchpad's small moves add up
@@ -35,6 +29,8 @@
 
   const $ = (id) => document.getElementById(id);
   const canvas = $("screen");
+  canvas.width = kScreenWidth;
+  canvas.height = kScreenHeight;
   const context = canvas.getContext("2d", { alpha: false });
   const image = context.createImageData(kScreenWidth, kScreenHeight);
   const imageWords = new Uint32Array(image.data.buffer);
@@ -66,8 +62,8 @@
   const state = {
     frames: 0,
     runFrames: 0, // frames since the program last started
-    firstFrame: null, // the first frame's pixels (RGBA), as drawn
-    firstFrameAt: null, // ms from navigation start to the first frame on screen
+    firstFrame: null, // the first frame's pixels (RGBA), as drawn (test hook)
+    firstFrameAt: null, // ms from navigation start to the first frame on screen (test hook)
     running: false,
     exitCode: null,
     logText: "",
@@ -142,14 +138,14 @@
     const x = (event.clientX - box.left) * kScreenWidth / box.width;
     const y = (event.clientY - box.top) * kScreenHeight / box.height;
     const clamp = (value, count) => Math.min(count - 1, Math.max(0, Math.floor(value)));
-    return { column: clamp(x / kCellWidth, kColumns), row: clamp(y / kCellHeight, kRows) };
+    return { column: clamp(x / kCellWidth, Geometry.columns), row: clamp(y / kCellHeight, Geometry.rows) };
   }
 
   function pushMouse(action, cell) {
     if (!state.running) return;
     keyEvents.push({
-      flags: KeyFlags.mouse | (action << kMouseActionShift) | (cell.column << kMouseColumnShift) |
-        (cell.row << kMouseRowShift),
+      flags: KeyFlags.mouse | (action << Geometry.mouseActionShift) |
+        (cell.column << Geometry.mouseColumnShift) | (cell.row << Geometry.mouseRowShift),
       code: "", key: "",
     });
     keysArrived();
@@ -194,6 +190,30 @@
     }, { passive: false });
   }
 
+  // Whether a file system error says that brelv.out is not there. Any other error of the file
+  // is told in the status line (tellFileError), never taken for "no file"; what is no file
+  // system error at all is a fault, thrown on.
+  function notFound(error) {
+    if (!(error instanceof FS.ErrnoError)) throw error;
+    return error.errno === FileErrors.notFound;
+  }
+
+  function tellFileError(doing, error) {
+    $("status").textContent = `brelv.out could not be ${doing} (file system error ${error.errno}).`;
+  }
+
+  // brelv.out's bytes: empty when there is no file; null, said in the status line, when it
+  // cannot be read.
+  function readLogBytes() {
+    try {
+      return FS.readFile(kLogName);
+    } catch (error) {
+      if (notFound(error)) return new Uint8Array(0);
+      tellFileError("read", error);
+      return null;
+    }
+  }
+
   // brelv.out's bytes as the program's code page 437 characters (from its own table, handed
   // over as it starts), CR and LF as line ends.
   function decodeLog(bytes) {
@@ -205,7 +225,9 @@
 
   function showLog() {
     if (!codePage) return; // shown once the program hands over its code page
-    const text = decodeLog(readLogBytes());
+    const bytes = readLogBytes();
+    if (bytes === null) return;
+    const text = decodeLog(bytes);
     state.logText = text;
     $("log").textContent = text === "" ? "(no records yet)" : text;
     $("log").scrollTop = $("log").scrollHeight;
@@ -215,8 +237,9 @@
     try {
       const stat = FS.stat(kLogName);
       return stat.size + "@" + stat.mtime.getTime();
-    } catch (e) {
-      return "";
+    } catch (error) {
+      if (notFound(error)) return "";
+      return "error " + error.errno; // a change nonetheless, read and told by showLog
     }
   }
 
@@ -224,21 +247,25 @@
   // key can lead to a save: the lock is taken when keys wait, and let go, the change stored,
   // when the program waits again with none left. The program may run between the steps (for a
   // blink), but takes no key then.
+  // The gate is let go whatever a step throws, so that later keys still find it open.
   async function runGate() {
     if (gateBusy) return; // the running gate looks again after each step
     gateBusy = true;
-    for (;;) {
-      const keysWait = state.ready && state.running && keyEvents.length > 0;
-      if (keysWait && !sharedLog.held) {
-        await sharedLog.hold();
-        wakeProgram();
-      } else if (!keysWait && sharedLog.held && wake) {
-        await sharedLog.letGo();
-      } else {
-        break;
+    try {
+      for (;;) {
+        const keysWait = state.ready && state.running && keyEvents.length > 0;
+        if (keysWait && !sharedLog.held) {
+          await sharedLog.hold();
+          wakeProgram();
+        } else if (!keysWait && sharedLog.held && wake) {
+          await sharedLog.letGo();
+        } else {
+          break;
+        }
       }
+    } finally {
+      gateBusy = false;
     }
-    gateBusy = false;
   }
 
   function keysArrived() {
@@ -255,14 +282,6 @@
     link.click();
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 10000);
-  }
-
-  function readLogBytes() {
-    try {
-      return FS.readFile(kLogName);
-    } catch (e) {
-      return new Uint8Array(0);
-    }
   }
 
   // The chart comes from the program as RGB pixels; the browser's canvas encodes them as PNG.
@@ -311,14 +330,17 @@
   }
 
   function wireButtons() {
-    $("download").addEventListener("click", () => download(kLogName, readLogBytes(), "text/plain"));
+    $("download").addEventListener("click", () => {
+      const bytes = readLogBytes();
+      if (bytes !== null) download(kLogName, bytes, "text/plain");
+    });
     $("clear").addEventListener("click", async () => {
       if (!state.ready || !confirm("Delete every record in brelv.out?")) return;
       await sharedLog.change(() => {
         try {
           FS.unlink(kLogName);
-        } catch (e) {
-          // already gone
+        } catch (error) {
+          if (!notFound(error)) tellFileError("deleted", error); // not found: already gone
         }
       });
       canvas.focus();
@@ -443,7 +465,7 @@
       context.putImageData(image, 0, 0);
       state.frames++;
       state.runFrames++;
-      if (!state.firstFrame) {
+      if (kTestHooks && !state.firstFrame) {
         state.firstFrame = new Uint8Array(image.data);
         requestAnimationFrame(() => {
           state.firstFrameAt = performance.now();

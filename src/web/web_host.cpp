@@ -6,6 +6,7 @@
 #include <array>
 
 #include "pc/bios_keyboard.h"
+#include "web/page_contract.h"
 #include "web/web_keyboard.h"
 
 namespace web {
@@ -13,21 +14,7 @@ namespace {
 
 constexpr int kKeyFieldSize = 32;  // longer codes and keys than any the table knows
 constexpr int kNoEvent = -1;
-// The bits of an event's flags, as the page packs them (see page.js, KeyFlags).
-constexpr int kFlagDown = 1 << 0;
-constexpr int kFlagShift = 1 << 1;
-constexpr int kFlagCtrl = 1 << 2;
-constexpr int kFlagAlt = 1 << 3;
-constexpr int kFlagCapsLock = 1 << 4;
-constexpr int kFlagNumLock = 1 << 5;
-constexpr int kFlagBlur = 1 << 6;   // the canvas lost the keyboard
-constexpr int kFlagMouse = 1 << 7;  // a mouse event: its action, column and row in the fields
-constexpr int kMouseActionShift = 8, kMouseColumnShift = 12, kMouseRowShift = 20;
-constexpr int kMouseActionMask = 0xF, kMouseCellMask = 0xFF;
-// The page's mouse action numbers, in order (page.js, MouseActions).
-constexpr std::array<mouse::Action, 5> kMouseActions{
-    mouse::Action::kPress, mouse::Action::kDrag, mouse::Action::kRelease, mouse::Action::kWheelUp,
-    mouse::Action::kWheelDown};
+using namespace contract;  // how the page packs an event's flags
 constexpr int kSleepForever = -1;
 
 // The bridge to the page (src/web/page.js); everything the browser does happens there.
@@ -55,7 +42,7 @@ pc::KeyModifiers ModifiersOf(int flags) {
 std::optional<mouse::Event> MouseEventOf(int flags) {
   const auto action = static_cast<std::size_t>(flags >> kMouseActionShift & kMouseActionMask);
   if (action >= kMouseActions.size()) return std::nullopt;
-  return mouse::Event{kMouseActions[action], flags >> kMouseColumnShift & kMouseCellMask,
+  return mouse::Event{kMouseActions[action].action, flags >> kMouseColumnShift & kMouseCellMask,
                       flags >> kMouseRowShift & kMouseCellMask};
 }
 

@@ -4,6 +4,7 @@
 
 #include "pc/bios_keyboard.h"
 #include "pc/cp437.h"
+#include "utf8/utf8.h"
 
 namespace web {
 namespace {
@@ -138,37 +139,6 @@ std::uint8_t PrintableCharacterOf(std::optional<std::uint16_t> code) {
   return (character >= kFirstPrintable && character != kDelete) ? character : 0;
 }
 
-// The one code point of a UTF-8 text, or nothing when it holds more (key names such as "Dead")
-// or is malformed.
-std::optional<char32_t> SingleCodePoint(std::string_view utf8) {
-  if (utf8.empty()) return std::nullopt;
-  const auto lead = static_cast<unsigned char>(utf8[0]);
-  std::size_t length;
-  char32_t value;
-  if (lead < 0x80) {
-    length = 1;
-    value = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    value = lead & 0x07;
-  } else {
-    return std::nullopt;
-  }
-  if (utf8.size() != length) return std::nullopt;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(utf8[i]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    value = (value << 6) | (next & 0x3F);
-  }
-  return value;
-}
-
 void UpdateShiftFlags(const pc::KeyModifiers& modifiers) {
   const auto kept = static_cast<std::uint8_t>(pc::BiosReadShiftStatus() & kInsertActive);
   const auto locks = static_cast<std::uint8_t>((modifiers.numLock ? kNumLockActive : 0) |
@@ -205,7 +175,7 @@ bool HandleKeyEvent(const BrowserKeyEvent& event) {
   textModifiers.ctrl = textModifiers.alt = false;
   const std::uint8_t usCharacter = PrintableCharacterOf(pc::BiosKeyCode(*key, textModifiers));
   if (modifiers.ctrl || modifiers.alt || usCharacter == 0) return Queue(code);
-  const std::optional<char32_t> typed = SingleCodePoint(event.key);
+  const std::optional<char32_t> typed = utf8::SingleCharacter(event.key);
   if (!typed) return false;  // a dead key, or a key this layout types nothing with
   const std::optional<std::uint8_t> character = pc::UnicodeToCp437(*typed);
   if (!character) return false;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "common/version.h"
+#include "common/program_texts.h"
 #include "pc/bios_keyboard.h"
 #include "pc/program_end.h"
 #include "signals/signal_watch.h"
@@ -178,7 +178,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowSettings& settings, std
   ChooseRenderDriver(settings.accelerated);
   const Size usable = UsableDesktop();
   const ScaleChoice choice = ChooseScale(settings.requestedScale, usable);
-  const std::string title = std::string(kSignOff) + ": Runeloom";
+  const std::string title(kTitle);
   WindowPtr window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     kScreen.width * choice.scale, kScreen.height * choice.scale,
                                     SDL_WINDOW_RESIZABLE));

@@ -17,6 +17,7 @@ builder=$(dirname "$binary")/runeloom-font
 [ -x "$builder" ] || { echo "FAIL: no runeloom-font beside $binary" >&2 && exit 1; }
 
 kWait=20  # seconds: generous, CI machines may be loaded
+# shellcheck source=lib/tmux_server.sh
 source "$(dirname "$0")/lib/tmux_server.sh"
 
 # The program in the terminal, in $work/run; standard error to $work/NAME.err, the exit code

@@ -7,6 +7,7 @@ set -euo pipefail
 source_dir=$(realpath "$1")
 build_dir=$(realpath "$2")
 kWait=60  # seconds: run.sh may build first
+# shellcheck source=lib/tmux_server.sh
 source "$(dirname "$0")/lib/tmux_server.sh"
 pane=run
 

@@ -28,6 +28,7 @@ set -euo pipefail
 binary=$(realpath "$1")
 here=$(cd "$(dirname "$0")" && pwd)
 
+# shellcheck source=lib/terminal_session.sh
 source "$here/lib/terminal_session.sh"
 
 # --- 1. the editor at work -------------------------------------------------------------------
@@ -314,7 +315,7 @@ for round in $(seq 0 $((kRounds - 1))); do
     expected_records+="{QXR $(printf '%03d' "$code")$(printf ', 0%.0s' $(seq 16))}{*Char #$code}"$'\r\n'
   done
   wait_until "the records of round $round" lines_saved $(((round + 1) * kEditors))
-  together =
+  together "="
 done
 sorted() { LC_ALL=C sort; }
 diff <(sorted <"$shared/brelv.out") <(printf '%s' "$expected_records" | sorted) >&2 ||

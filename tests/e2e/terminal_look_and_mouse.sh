@@ -25,6 +25,7 @@ if ! infocmp xterm-direct >/dev/null 2>&1 || ! infocmp xterm-16color >/dev/null 
   exit 77
 fi
 
+# shellcheck source=lib/terminal_session.sh
 source "$here/lib/terminal_session.sh"
 
 raw_screen() { tmux capture-pane -p -e -t "$pane"; }

@@ -35,8 +35,13 @@ done
 
 readonly kWait=8  # seconds: ample even for two runs at once, short enough to fail quickly
 readonly kCellWidth=9 kCellHeight=16
-readonly kLightGrey=aaaaaa kBlack=000000
 
+# shellcheck source=lib/vga_palette.sh
+source "$(dirname "$0")/lib/vga_palette.sh"
+kLightGrey=$(vga_rgb "light grey")
+kBlack=$(vga_rgb black)
+readonly kLightGrey kBlack
+# shellcheck source=lib/xvfb_session.sh
 source "$(dirname "$0")/lib/xvfb_session.sh"
 # A command that fails outside a wait ends the script with the command named, not silently.
 set -E
@@ -49,6 +54,7 @@ fail() {
   exit 1
 }
 
+# shellcheck source=lib/polling.sh
 source "$(dirname "$0")/lib/polling.sh"
 
 # Starts the program in a fresh directory and waits for its window.
@@ -140,7 +146,7 @@ title=$(xprop -id "$window" WM_NAME)
 width=$(xwininfo -id "$window" | awk '/Width:/ {print $2}')
 height=$(xwininfo -id "$window" | awk '/Height:/ {print $2}')
 scale=$((width / 720))
-[ "$scale" -eq 2 ] && [ "$height" -eq 800 ] || fail "window ${width}x${height}, expected 1440x800"
+[[ $scale -eq 2 && $height -eq 800 ]] || fail "window ${width}x${height}, expected 1440x800"
 
 # Active character 1 -> Shift+">" 11 -> ">" 12 -> Shift+"<" 2, each loading its glyph; F5
 # clears it. Then pixels at the four corners and a 2 x 2 block in the middle.

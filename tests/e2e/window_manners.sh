@@ -27,8 +27,12 @@ for tool in xdotool xprop xwininfo import convert compare ldd nm; do
 done
 
 readonly kWait=60  # seconds: generous, CI machines may be loaded
-readonly kLightGrey=aaaaaa
 
+# shellcheck source=lib/vga_palette.sh
+source "$(dirname "$0")/lib/vga_palette.sh"
+kLightGrey=$(vga_rgb "light grey")
+readonly kLightGrey
+# shellcheck source=lib/xvfb_session.sh
 source "$(dirname "$0")/lib/xvfb_session.sh"
 
 fail() {
@@ -37,6 +41,7 @@ fail() {
   exit 1
 }
 
+# shellcheck source=lib/polling.sh
 source "$(dirname "$0")/lib/polling.sh"
 
 # Starts the program with the given options in a fresh directory and waits for its window.
@@ -97,7 +102,7 @@ grep -q "cannot open a window: the window front end is not installed: no runeloo
 code=0
 (cd "$work/alone" && ./runeloom </dev/null >/dev/null 2>"$work/alone/stderr") || code=$?
 [ "$code" -eq 2 ] || fail "without the module and a terminal: exit $code, expected 2"
-grep -q "terminal" "$work/alone/stderr" && grep -q "runeloom-window.so" "$work/alone/stderr" ||
+{ grep -q "terminal" "$work/alone/stderr" && grep -q "runeloom-window.so" "$work/alone/stderr"; } ||
   fail "the automatic choice without the module says: $(cat "$work/alone/stderr")"
 echo "ok: runeloom links no SDL; without its module --window says why and the choice falls back"
 
@@ -189,7 +194,8 @@ churn_pids=()
 trap 'kill "$openbox_pid" "$resetting_pid" "${churn_pids[@]}" 2>/dev/null; end_session' EXIT
 has_display_number() { [ -s "$work/resetting" ]; }
 wait_until "a second X server" has_display_number
-export DISPLAY=":$(head -n1 "$work/resetting")"
+DISPLAY=":$(head -n1 "$work/resetting")"
+export DISPLAY
 # Three clients that each connect and leave at once, over and over: the server resets whenever
 # none is connected, and about one connection in twenty meets a reset.
 for _ in 1 2 3; do

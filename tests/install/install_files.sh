@@ -25,7 +25,7 @@ if [ -f "$build/runeloom-window.so" ]; then
   [ -f "$module" ] || fail "the window module is not installed in lib/runeloom/modules"
   if ldd "$prefix/bin/runeloom" | grep -qi sdl; then fail "the installed runeloom links SDL"; fi
   why=$(DISPLAY=:65000 "$prefix/bin/runeloom" --window 2>&1 </dev/null) && fail "--window ran"
-  grep -q "cannot open a window" <<<"$why" && ! grep -q "not installed\|cannot be loaded" <<<"$why" ||
+  { grep -q "cannot open a window" <<<"$why" && ! grep -q "not installed\|cannot be loaded" <<<"$why"; } ||
     fail "the installed program does not load its window module: $why"
 fi
 

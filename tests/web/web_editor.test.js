@@ -31,14 +31,15 @@ const zlib = require("zlib");
 const os = require("os");
 const path = require("path");
 const { serve, launch, close } = require("./browser");
+const { vgaRgb } = require("./vga_palette");
 
 const [siteFolder, referencePath, fontPath, fontToolPath, screenshotPath] = process.argv.slice(2);
 const kWidth = 720;
 const kCellWidth = 9;
 const kCellHeight = 16;
 const kWaitMs = 60000; // generous: CI machines may be loaded
-const kLightGrey = [0xaa, 0xaa, 0xaa];
-const kBlack = [0x00, 0x00, 0x00];
+const kLightGrey = vgaRgb("light grey");
+const kBlack = vgaRgb("black");
 const kLetterA = [0, 0, 16, 56, 108, 198, 198, 254, 198, 198, 198, 198, 0, 0, 0, 0];
 const kPsf1HeaderSize = 4;
 
@@ -138,7 +139,14 @@ async function press(page, key, modifier) {
 async function waitUntilRunning(page) {
   await waitFor(page, "the program's first frame", () =>
     window.runeloom && window.runeloom.running && window.runeloom.ready &&
-    window.runeloom.firstFrame !== null);
+    window.runeloom.frames > 0);
+}
+
+// The page keeps its first frame's pixels only when asked before it loads.
+async function keepFirstFrame(page) {
+  await page.evaluateOnNewDocument(() => {
+    window.runeloomTestHooks = true;
+  });
 }
 
 async function checkFirstFrame(page) {
@@ -282,8 +290,8 @@ const kPsf2Header = [0x72, 0xb5, 0x4a, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0
 const kChartScale = 2;
 const kChartCellsAcross = 18; // the codes' 16 and a ruler on each side
 const kChartWidth = kChartCellsAcross * kCellWidth * kChartScale;
-const kChangedInk = [0xff, 0xff, 0xff];
-const kChangedPaper = [0x00, 0x00, 0xaa];
+const kChangedInk = vgaRgb("white");
+const kChangedPaper = vgaRgb("blue");
 
 // The pixels of a PNG as RGB bytes, decoded by ImageMagick.
 function decodePng(file) {
@@ -444,6 +452,7 @@ async function main() {
 
     // 1. the first frame, the scale
     await checkScales(chromium.browser, url);
+    await keepFirstFrame(page);
     await page.goto(url);
     await waitUntilRunning(page);
     await checkFirstFrame(page);

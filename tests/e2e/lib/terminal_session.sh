@@ -1,6 +1,8 @@
 # Shared by the end-to-end scripts in a terminal: the tmux server of tmux_server.sh, the program
 # started in a pane of a given size and environment, and what the pane shows (text, colours,
 # the cursor, the bytes sent, the exit code). Source it after setting binary and here.
+: "${binary:?terminal_session.sh needs binary}" "${here:?terminal_session.sh needs here}"
+# shellcheck source=tmux_server.sh
 source "$here/lib/tmux_server.sh"
 
 # The program runs in a shell of its own inside a fresh directory; the shell prints a line

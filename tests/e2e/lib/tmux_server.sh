@@ -34,6 +34,7 @@ fail() {
   exit 1
 }
 
+# shellcheck source=polling.sh
 source "$(dirname "${BASH_SOURCE[0]}")/polling.sh"
 
 # One server for the whole test; a placeholder session keeps it alive between the runs.

@@ -53,5 +53,6 @@ start_session() {
     fi
     sleep 0.05
   done
-  export DISPLAY=":$(head -n1 "$work/display")"
+  DISPLAY=":$(head -n1 "$work/display")"
+  export DISPLAY
 }
