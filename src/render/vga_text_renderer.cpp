@@ -71,7 +71,7 @@ std::chrono::microseconds FrameStart(std::int64_t frame) {
 }  // namespace
 
 std::uint16_t CellLineDots(std::uint8_t code, std::uint8_t glyphLine) {
-  const bool ninth = RepeatsEighthDot(code) && (glyphLine & kRightmostDot);
+  const bool ninth = pc::RepeatsEighthDot(code) && (glyphLine & kRightmostDot);
   return static_cast<std::uint16_t>((glyphLine << 1) | (ninth ? 1 : 0));
 }
 
