@@ -1,9 +1,10 @@
 // The window itself: an SDL window that shows the machine's text screen, scaled by whole pixels,
 // and the pc::Host that feeds the window's keyboard to the machine while the program waits.
 //
-// By default it draws with SDL's software renderer into the window's own framebuffer: the frame
-// is computed by render::RenderTextScreen anyway, and the accelerated renderer would load an
-// OpenGL driver (about 90 MB, and most of the time spent per key) only to copy and scale it.
+// By default it draws into the window's own framebuffer, only the cells that changed (see
+// WindowPicture): the frame is computed by the program anyway, and the accelerated renderer
+// would load an OpenGL driver (about 90 MB, and most of the time spent per key) only to copy and
+// scale it.
 #pragma once
 
 #include <SDL.h>
@@ -19,9 +20,11 @@
 #include "mouse/mouse_keys.h"
 #include "pc/display.h"
 #include "pc/host.h"
+#include "render/tracked_frame.h"
 #include "render/vga_text_renderer.h"
 #include "window/keyboard_translator.h"
 #include "window/window_geometry.h"
+#include "window/window_picture.h"
 
 namespace window {
 
@@ -80,8 +83,8 @@ class WindowHost final : public pc::Host {
   // program waits.
   void Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) override;
 
-  // Draws a new frame when display memory, the cursor or a blink phase that shows has changed,
-  // and puts the picture in the window when it has changed or the window needs it.
+  // Draws the cells that changed when display memory, the cursor or a blink phase that shows
+  // has changed, and puts them in the window; the whole picture when the window needs it.
   void Refresh();
 
   int Scale() const { return scale_; }
@@ -90,26 +93,14 @@ class WindowHost final : public pc::Host {
   bool Fullscreen() const;
   void ToggleFullscreen();
   SDL_Window* Window() const { return window_.get(); }
-  SDL_Renderer* Renderer() const { return renderer_.get(); }
-  std::span<const render::Argb, render::kScreenPixels> Frame() const {
-    return std::span<const render::Argb, render::kScreenPixels>(pixels_.data(),
-                                                                render::kScreenPixels);
-  }
+  std::span<const render::Argb, render::kScreenPixels> Frame() const { return frame_.Pixels(); }
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
  private:
   struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };
-  struct RendererDeleter {
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-  };
-  struct TextureDeleter {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-  };
   using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
-  using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-  using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
   using Clock = std::chrono::steady_clock;
 
   // What the window shows now, to tell whether a new frame is needed.
@@ -119,7 +110,7 @@ class WindowHost final : public pc::Host {
     render::FrameFacts facts;
   };
 
-  WindowHost(WindowPtr window, RendererPtr renderer, TexturePtr texture, int scale);
+  WindowHost(WindowPtr window, std::unique_ptr<WindowPicture> picture, int scale);
   static void EndOnSignal();
   bool PumpEvents();
   bool HandleEvent(const SDL_Event& event);
@@ -127,21 +118,19 @@ class WindowHost final : public pc::Host {
   bool TypeMouse(const mouse::Event& event);
   bool TypeHeldMouse();
   bool WaitForEvent(Clock::time_point deadline);
-  void Present();
 
   WindowPtr window_;
-  RendererPtr renderer_;
-  TexturePtr texture_;
+  std::unique_ptr<WindowPicture> picture_;
   int scale_;
   std::optional<std::string> scaleNote_;
-  std::vector<render::Argb> pixels_;
+  render::TrackedFrame frame_;
   KeyboardTranslator keyboard_;
   mouse::Translator mouse_;
   std::optional<mouse::Event> heldMouse_;  // met at a glance, typed when the program waits
   bool waiting_ = false;                   // the program waits for a key, not only glances
   Clock::time_point start_ = Clock::now();
   std::optional<ShownFrame> shown_;
-  bool needsPresent_ = true;
+  bool needsWhole_ = true;  // the window needs the whole picture again
   std::uint64_t framesDrawn_ = 0;
 };
 
