@@ -214,12 +214,12 @@ void WindowHost::ToggleFullscreen() {
   needsWhole_ = true;
 }
 
-void WindowHost::Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) {
+void WindowHost::Idle(pc::IdleKind kind, std::chrono::milliseconds) {
   EndOnSignal();
   waiting_ = kind == pc::IdleKind::kWait;
   const bool delivered = TypeHeldMouse() || PumpEvents();
   Refresh();
-  if (!delivered && waiting_) WaitForEvent(Clock::now() + std::max(timeout, kLongestIdleSleep));
+  if (!delivered && waiting_) WaitForEvent();
   EndOnSignal();
 }
 
@@ -229,19 +229,19 @@ void WindowHost::EndOnSignal() {
   if (const auto code = signals::SignalWatch::CaughtExitCode()) pc::EndProgram(*code);
 }
 
-// Sleeps until an event or the deadline, waking only for the blink phase changes that show.
-bool WindowHost::WaitForEvent(Clock::time_point deadline) {
+// Sleeps until an event, waking only for the blink phase changes that show: with nothing
+// blinking, not at all.
+bool WindowHost::WaitForEvent() {
   for (;;) {
+    if (signals::SignalWatch::Caught()) return false;
     const Clock::time_point now = Clock::now();
-    if (now >= deadline || signals::SignalWatch::Caught()) return false;
-    Clock::time_point wake = deadline;
     const auto sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(now - start_);
-    if (shown_) {
-      if (const auto untilBlink = render::UntilNextBlinkChange(sinceStart, shown_->facts))
-        wake = std::min(wake, now + *untilBlink);
-    }
+    std::optional<std::chrono::microseconds> untilBlink;
+    if (shown_) untilBlink = render::UntilNextBlinkChange(sinceStart, shown_->facts);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, WholeMillisecondsUntil(wake - now)) == 1) {
+    const int got = untilBlink ? SDL_WaitEventTimeout(&event, WholeMillisecondsUntil(*untilBlink))
+                               : SDL_WaitEvent(&event);
+    if (got == 1) {
       const bool delivered = HandleEvent(event) || PumpEvents();
       Refresh();
       return delivered;

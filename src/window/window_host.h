@@ -34,11 +34,6 @@ struct WindowSettings {
   bool accelerated = false;  // SDL's accelerated renderer (OpenGL) instead of the software one
 };
 
-// The longest an idle window sleeps before it looks again, though nothing woke it. SDL wakes it
-// for input, for window events and for events pushed from other threads; a signal does not end
-// SDL's wait, so a signal caught is seen within this time at the latest.
-inline constexpr std::chrono::milliseconds kLongestIdleSleep{2000};
-
 // SDL's video subsystem, started for as long as the object lives. With only an X display named
 // (no WAYLAND_DISPLAY) and no driver asked for, SDL is told to use X11 alone: otherwise, when the
 // X display cannot be reached, its Wayland probe has libwayland complain about XDG_RUNTIME_DIR.
@@ -68,10 +63,11 @@ class WindowHost final : public pc::Host {
   ~WindowHost() override;
 
   // Glance: handles the events that are waiting and refreshes the window. Wait: the same, then
-  // sleeps in SDL_WaitEventTimeout until an event arrives, redrawing at each blink phase change
-  // that shows. The program's timeout is only its polling bound: an idle window sleeps past it,
-  // up to kLongestIdleSleep, since SDL wakes it for everything the program needs; so a window
-  // with nothing blinking wakes at most once in that time. Either returns as soon as a
+  // sleeps in SDL's wait until an event arrives, redrawing at each blink phase change that
+  // shows. The program's timeout is only its polling bound: an idle window sleeps past it, since
+  // SDL wakes it for everything the program needs (input, window events, and events pushed from
+  // other threads, as the signal watch's waker does); so a window with nothing blinking does
+  // not wake at all until something happens. Either returns as soon as a
   // keystroke (or Ctrl+Break) is handed to the machine, leaving later events for the next call,
   // so the shift flags the program reads are those of the moment its key was typed. Closing the
   // window ends the program with exit code 0; Alt+Enter toggles full screen.
@@ -117,7 +113,7 @@ class WindowHost final : public pc::Host {
   std::optional<mouse::Event> MouseEventOf(const SDL_Event& event) const;
   bool TypeMouse(const mouse::Event& event);
   bool TypeHeldMouse();
-  bool WaitForEvent(Clock::time_point deadline);
+  bool WaitForEvent();
 
   WindowPtr window_;
   std::unique_ptr<WindowPicture> picture_;

@@ -199,14 +199,15 @@ TEST_F(WindowHostTest, AVisibleCursorBlinks) {
   pc::BiosSetCursorType(0x00, 0x0F);
   host_->Refresh();
   const std::uint64_t first = host_->FramesDrawn();
-  const auto giveUp = Clock::now() + 5s;
-  while (host_->FramesDrawn() == first && Clock::now() < giveUp)
-    host_->Idle(pc::IdleKind::kWait, 50ms);
+  // The wait goes on until an event, redrawing the cursor at each blink phase meanwhile.
+  std::thread waker = PushUserEventAfter(1s);
+  host_->Idle(pc::IdleKind::kWait, 50ms);
+  waker.join();
   EXPECT_GT(host_->FramesDrawn(), first);
 }
 
-// An idle window sleeps past the program's polling bound until something wakes it, or at most
-// kLongestIdleSleep; any event ends the sleep, so that the program looks again.
+// An idle window sleeps past the program's polling bound until something wakes it; any event
+// ends the sleep, so that the program looks again.
 TEST_F(WindowHostTest, AnIdleWaitSleepsPastThePollingBoundUntilAnEvent) {
   HideCursor();
   host_->Refresh();
@@ -217,9 +218,12 @@ TEST_F(WindowHostTest, AnIdleWaitSleepsPastThePollingBoundUntilAnEvent) {
   EXPECT_GE(Clock::now() - start, 400ms);
   EXPECT_EQ(pc::PendingKeystrokes(), 0u);
 
+  // Nothing blinks: no timeout of its own ends the wait, however long.
   const auto again = Clock::now();
+  waker = PushUserEventAfter(2500ms);
   host_->Idle(pc::IdleKind::kWait, 50ms);
-  EXPECT_GE(Clock::now() - again, kLongestIdleSleep) << "nothing woke it";
+  waker.join();
+  EXPECT_GE(Clock::now() - again, 2500ms) << "woke before the event";
 }
 
 TEST_F(WindowHostTest, AltEnterTogglesFullScreenAndTypesNothing) {
