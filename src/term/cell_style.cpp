@@ -71,11 +71,59 @@ constexpr int kVgaWhite = 15;
 
 constexpr auto kDirectColourTerms = std::to_array<std::string_view>({"truecolor", "24bit"});
 
-int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+constexpr int Channel(std::uint32_t rgb, int shift) {
+  return static_cast<int>((rgb >> shift) & 0xFF);
+}
 
-int DistanceSquared(std::uint32_t a, int red, int green, int blue) {
+constexpr int DistanceSquared(std::uint32_t a, int red, int green, int blue) {
   const int dr = Channel(a, 16) - red, dg = Channel(a, 8) - green, db = Channel(a, 0) - blue;
   return dr * dr + dg * dg + db * db;
+}
+
+constexpr int Nearest256(std::uint32_t rgb) {
+  int best = kFirstCubeIndex, bestDistance = DistanceSquared(rgb, 0, 0, 0);
+  const auto consider = [&](int index, int red, int green, int blue) {
+    const int distance = DistanceSquared(rgb, red, green, blue);
+    if (distance < bestDistance) {
+      best = index;
+      bestDistance = distance;
+    }
+  };
+  for (int r = 0; r < kCubeSize; ++r)
+    for (int g = 0; g < kCubeSize; ++g)
+      for (int b = 0; b < kCubeSize; ++b)
+        consider(kFirstCubeIndex + (r * kCubeSize + g) * kCubeSize + b,
+                 kCubeLevels[static_cast<std::size_t>(r)], kCubeLevels[static_cast<std::size_t>(g)],
+                 kCubeLevels[static_cast<std::size_t>(b)]);
+  for (int step = 0; step < kGreySteps; ++step) {
+    const int grey = kFirstGrey + step * kGreyStep;
+    consider(kFirstGreyIndex + step, grey, grey, grey);
+  }
+  return best;
+}
+
+constexpr int AnsiOf(int vgaColour) {
+  return kAnsiOfVga[static_cast<std::size_t>(vgaColour & kColourMask)] + (vgaColour & kBrightBit);
+}
+
+// The terminal's colour for each VGA colour at each depth that names colours by number, or
+// 0xRRGGBB in direct colour: worked out from the palette when the program is compiled, so that
+// drawing a cell looks its colours up instead of searching the 256-colour cube for them.
+constexpr std::size_t kDepthCount = static_cast<std::size_t>(ColourDepth::kDirect) + 1;
+constexpr auto kColourOfVga = [] {
+  std::array<std::array<int, 2 * kBaseColours>, kDepthCount> table{};
+  for (std::size_t vga = 0; vga < table[0].size(); ++vga) {
+    const std::uint32_t rgb = kVgaRgb[vga];
+    table[static_cast<std::size_t>(ColourDepth::kDirect)][vga] = static_cast<int>(rgb);
+    table[static_cast<std::size_t>(ColourDepth::k256)][vga] = Nearest256(rgb);
+    table[static_cast<std::size_t>(ColourDepth::kSixteen)][vga] = AnsiOf(static_cast<int>(vga));
+    table[static_cast<std::size_t>(ColourDepth::kEight)][vga] = AnsiOf(static_cast<int>(vga));
+  }
+  return table;
+}();
+
+constexpr int ColourOf(ColourDepth depth, int vgaColour) {
+  return kColourOfVga[static_cast<std::size_t>(depth)][static_cast<std::size_t>(vgaColour & 0x0F)];
 }
 
 // DECSCUSR: 1 blinking block, 3 blinking underline.
@@ -101,31 +149,9 @@ ColourDepth ColourDepthOf(const ColourSupport& support) {
 
 std::uint32_t VgaRgb(int vgaColour) { return kVgaRgb[static_cast<std::size_t>(vgaColour & 0x0F)]; }
 
-int Nearest256Colour(std::uint32_t rgb) {
-  int best = kFirstCubeIndex, bestDistance = DistanceSquared(rgb, 0, 0, 0);
-  const auto consider = [&](int index, int red, int green, int blue) {
-    const int distance = DistanceSquared(rgb, red, green, blue);
-    if (distance < bestDistance) {
-      best = index;
-      bestDistance = distance;
-    }
-  };
-  for (int r = 0; r < kCubeSize; ++r)
-    for (int g = 0; g < kCubeSize; ++g)
-      for (int b = 0; b < kCubeSize; ++b)
-        consider(kFirstCubeIndex + (r * kCubeSize + g) * kCubeSize + b,
-                 kCubeLevels[static_cast<std::size_t>(r)], kCubeLevels[static_cast<std::size_t>(g)],
-                 kCubeLevels[static_cast<std::size_t>(b)]);
-  for (int step = 0; step < kGreySteps; ++step) {
-    const int grey = kFirstGrey + step * kGreyStep;
-    consider(kFirstGreyIndex + step, grey, grey, grey);
-  }
-  return best;
-}
+int Nearest256Colour(std::uint32_t rgb) { return Nearest256(rgb); }
 
-int AnsiColourOf(int vgaColour) {
-  return kAnsiOfVga[vgaColour & kColourMask] + (vgaColour & kBrightBit);
-}
+int AnsiColourOf(int vgaColour) { return AnsiOf(vgaColour); }
 
 CellStyle StyleOf(std::uint8_t attribute, ColourDepth depth) {
   int foreground = attribute & kForegroundMask;
@@ -136,20 +162,14 @@ CellStyle StyleOf(std::uint8_t attribute, ColourDepth depth) {
   style.blink = (attribute & kBlinkBit) != 0;
   switch (depth) {
     case ColourDepth::kDirect:
-      style.foreground = static_cast<int>(VgaRgb(foreground));
-      style.background = static_cast<int>(VgaRgb(background));
-      break;
     case ColourDepth::k256:
-      style.foreground = Nearest256Colour(VgaRgb(foreground));
-      style.background = Nearest256Colour(VgaRgb(background));
-      break;
     case ColourDepth::kSixteen:
-      style.foreground = AnsiColourOf(foreground);
-      style.background = AnsiColourOf(background);
+      style.foreground = ColourOf(depth, foreground);
+      style.background = ColourOf(depth, background);
       break;
     case ColourDepth::kEight:
-      style.foreground = AnsiColourOf(foreground & kColourMask);
-      style.background = AnsiColourOf(background);
+      style.foreground = ColourOf(depth, foreground & kColourMask);
+      style.background = ColourOf(depth, background);
       style.bold = (foreground & kBrightBit) != 0;
       break;
     case ColourDepth::kNone:
