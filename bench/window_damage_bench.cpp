@@ -54,16 +54,25 @@ constexpr int kLatencySamples = 300;
 constexpr int kWarmUpKeys = 1000;
 constexpr auto kEventLimit = std::chrono::seconds(10);
 constexpr auto kSettle = std::chrono::milliseconds(15);
+// A key's update comes as several damage events (a rectangle each) in a burst: the next key
+// waits for a gap this long, so that the keys never run ahead of the program.
+constexpr auto kBurstGap = std::chrono::milliseconds(3);
+
+std::vector<pid_t> children;  // killed when the bench gives up
 
 [[noreturn]] void Die(const std::string& message) {
   std::fprintf(stderr, "window_damage_bench: %s\n", message.c_str());
+  for (const pid_t child : children) kill(child, SIGKILL);
   std::exit(1);
 }
 
 pid_t Spawn(const std::vector<std::string>& arguments, const char* directory) {
   const pid_t pid = fork();
   if (pid < 0) Die("fork failed");
-  if (pid > 0) return pid;
+  if (pid > 0) {
+    children.push_back(pid);
+    return pid;
+  }
   if (directory && chdir(directory) != 0) _exit(127);
   const int devNull = open("/dev/null", O_WRONLY);
   dup2(devNull, STDOUT_FILENO);
@@ -167,11 +176,10 @@ class Watcher {
     return std::nullopt;
   }
 
-  // Takes the events already there, after a short quiet time.
-  void Drain() {
-    const auto until = Clock::now() + kSettle;
+  // Takes the events that come until none has for `quiet`.
+  void Drain(std::chrono::milliseconds quiet = kSettle) {
     XEvent event;
-    while (NextEvent(event, until)) {
+    while (NextEvent(event, Clock::now() + quiet)) {
     }
   }
 
@@ -289,6 +297,7 @@ void TypeKeys(Watcher& watcher, const Subject& subject, long count) {
   for (long i = 0; i < count; ++i) {
     watcher.Type(subject.keyCycle[static_cast<std::size_t>(i) % subject.keyCycle.size()]);
     if (!watcher.NextDamage(Clock::now() + kEventLimit)) Die("a key changed nothing");
+    watcher.Drain(kBurstGap);
   }
 }
 
