@@ -77,8 +77,7 @@ void SurfacePicture::ShowChanged(std::span<const render::Argb, render::kScreenPi
     return;
   }
   const int scale = picture.width / kScreen.width;
-  std::vector<SDL_Rect> rects;
-  rects.reserve(changed.size());
+  rects_.clear();
   const SurfacePtr source = TakesFramePixels(*surface) ? nullptr : FrameSurface(frame, *surface);
   for (const render::PixelRect& rect : changed) {
     SDL_Rect target = Scaled(rect, picture, scale);
@@ -88,9 +87,9 @@ void SurfacePicture::ShowChanged(std::span<const render::Argb, render::kScreenPi
     } else {
       CopyScaled(frame, rect, picture, scale, *surface);
     }
-    rects.push_back(target);
+    rects_.push_back(target);
   }
-  SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+  SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
 }
 
 void SurfacePicture::ShowWhole(std::span<const render::Argb, render::kScreenPixels> frame) {

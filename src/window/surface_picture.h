@@ -2,6 +2,8 @@
 // memory with the X server), drawn into by the program and sent rectangle by rectangle.
 #pragma once
 
+#include <vector>
+
 #include "window/window_picture.h"
 
 namespace window {
@@ -18,6 +20,7 @@ class SurfacePicture final : public WindowPicture {
  private:
   SDL_Window* window_;
   SDL_Surface* shown_ = nullptr;  // the surface last drawn whole; SDL makes a new one on resize
+  std::vector<SDL_Rect> rects_;   // the window's rectangles to update, kept to spare allocations
 };
 
 }  // namespace window
