@@ -51,8 +51,8 @@ void ChooseVideoDriver() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 }
 
-// The software renderer draws into the window's framebuffer; without the second hint SDL would
-// make that framebuffer an OpenGL texture, loading the GL driver after all.
+// The software path draws into the window's framebuffer; without the second hint SDL would make
+// that framebuffer an OpenGL texture, loading the GL driver after all.
 void ChooseRenderDriver(bool accelerated) {
   if (accelerated) {
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
