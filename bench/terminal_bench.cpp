@@ -1,6 +1,8 @@
 // The terminal front end as a user's terminal sees it: the real program run in a pseudo-terminal
 // of 80 x 25, measured from outside. Prints
-//   - the time from start to the first complete screen (median of several starts),
+//   - the time from start to the first complete screen (median of several starts), beside the
+//     same for ncurses_reference (a minimal ncurses program that fills the screen in colour,
+//     built beside this one), started in turn with the program in the same run,
 //   - the CPU time used while the editor sits idle for 10 s, and how often it woke up then
 //     (voluntary context switches, from /proc),
 //   - the time from a keystroke to the last byte of the screen update it causes (median),
@@ -10,7 +12,8 @@
 // An update counts as over once the terminal has been quiet for kQuiet; the time measured is
 // to the last byte before that quiet.
 //
-// Usage: terminal_bench [path/to/runeloom]  (default: runeloom beside this program)
+// Usage: terminal_bench [path/to/runeloom]  (default: runeloom beside this program; the reference
+// is always the one beside this program)
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -55,7 +58,8 @@ struct Output {
 
 class Program {
  public:
-  Program(const std::string& binary, const std::string& directory) {
+  Program(const std::string& binary, const std::string& directory,
+          const char* option = "--terminal") {
     winsize size{};
     size.ws_col = kColumns;
     size.ws_row = kRows;
@@ -66,7 +70,7 @@ class Program {
       if (chdir(directory.c_str()) != 0) _exit(127);
       setenv("TERM", "xterm-256color", 1);
       setenv("LC_ALL", "C.UTF-8", 1);
-      execl(binary.c_str(), binary.c_str(), "--terminal", static_cast<char*>(nullptr));
+      execl(binary.c_str(), binary.c_str(), option, static_cast<char*>(nullptr));
       _exit(127);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
@@ -227,8 +231,8 @@ T Median(std::vector<T> values) {
 Milliseconds StartAndWaitForScreen(Program& program) {
   const Output output = program.ReadUntilQuiet(kQuiet, kStartLimit);
   if (output.text.find(kLastOfFirstScreen) == std::string::npos) {
-    std::fprintf(stderr, "terminal_bench: no first screen within %lld s\n",
-                 static_cast<long long>(kStartLimit.count()));
+    std::fprintf(stderr, "terminal_bench: no first screen within %lld s (%zu bytes)\n",
+                 static_cast<long long>(kStartLimit.count()), output.bytes);
     std::exit(1);
   }
   return output.last - program.Started();
@@ -263,10 +267,16 @@ int main(int argc, char** argv) {
   const char* directory = mkdtemp(pattern);
   if (!directory) return 1;
 
-  std::vector<double> startTimes;
+  const std::filesystem::path reference =
+      std::filesystem::canonical("/proc/self/exe").parent_path() / "ncurses_reference";
+  std::vector<double> startTimes, referenceTimes;
   for (int start = 0; start < kStarts; ++start) {
-    Program program(binary, directory);
-    startTimes.push_back(StartAndWaitForScreen(program).count());
+    {
+      Program program(binary, directory);
+      startTimes.push_back(StartAndWaitForScreen(program).count());
+    }
+    Program program(reference, directory, nullptr);
+    referenceTimes.push_back(StartAndWaitForScreen(program).count());
   }
 
   Program program(binary, directory);
@@ -304,8 +314,11 @@ int main(int argc, char** argv) {
 
   std::printf("terminal front end, %s in a pseudo-terminal of %d x %d (TERM=xterm-256color)\n",
               binary.c_str(), kColumns, kRows);
-  std::printf("  first complete screen:       %7.2f ms  (median of %d starts; goal < 6 ms)\n",
-              Median(startTimes), kStarts);
+  std::printf(
+      "  first complete screen:       %7.2f ms  (median of %d starts; ncurses_reference %.2f ms, "
+      "ratio %.2fx; goal <= 1.1x)\n",
+      Median(startTimes), kStarts, Median(referenceTimes),
+      Median(startTimes) / Median(referenceTimes));
   std::printf(
       "  CPU while idle:              %7.3f %%   of a core over %.1f s, %zu bytes drawn"
       " (goal < 0.5 %%)\n",

@@ -1,8 +1,11 @@
 // The web page's figures, in headless Chromium: the size of the page's files and the bytes
-// transferred to load it, the time from navigation to the first complete frame (cold, then the
-// median of later loads), and the tab's CPU while idle for 10 s, from the DevTools protocol's
-// performance metrics (main-thread task time). Goals: under 1 MB transferred, first frame under
-// 300 ms, idle CPU under 1% of a core. Prints figures; asserts nothing.
+// transferred to load it, the time from navigation to the first complete frame (cold: the first
+// load in a freshly started Chromium with a new profile; warm: later loads in a running one),
+// and the tab's CPU while idle for 10 s, from the DevTools protocol's performance metrics
+// (main-thread task time). The first frame's times are printed beside those of an empty page
+// that draws one frame into a canvas (bench/web_empty.html), loaded in turn with the editor's
+// in the same run. Goals: under 1 MB transferred, the first frame within 1.5x the empty page's
+// cold, idle CPU under 1% of a core. Prints figures; asserts nothing.
 // Usage: node bench/web_bench.js SITE_FOLDER   (bench/web_bench.sh builds the site first)
 "use strict";
 
@@ -12,6 +15,7 @@ const zlib = require("zlib");
 const { serve, launch, close } = require("../tests/web/browser");
 
 const kLoads = 7;
+const kColdStarts = 5; // fresh browsers for each page
 const kIdleSeconds = 10;
 const kKeys = 200;
 const site = path.resolve(process.argv[2] || "build-web");
@@ -109,29 +113,68 @@ async function keyToFrame(page, count) {
   return { median: times[Math.floor(times.length / 2)], p90: times[Math.floor(times.length * 0.9)] };
 }
 
+function median(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+}
+
+function ratio(value, reference) {
+  return `${(value / reference).toFixed(2)}x`;
+}
+
+// The first load in a freshly started Chromium with a new profile: its first frame's time.
+async function coldLoad(url) {
+  const chromium = await launch();
+  try {
+    const result = await load(chromium.browser, url);
+    return result.firstFrameAt;
+  } finally {
+    await close(chromium);
+  }
+}
+
 async function main() {
   console.log(`Page files in ${site}:`);
   printSizes();
   const { server, url } = await serve(site);
+  const emptySite = fs.mkdtempSync(path.join(require("os").tmpdir(), "runeloom-empty-page-"));
+  fs.copyFileSync(path.join(__dirname, "web_empty.html"), path.join(emptySite, "index.html"));
+  const empty = await serve(emptySite);
+
+  const cold = [];
+  const emptyCold = [];
+  for (let i = 0; i < kColdStarts; i++) {
+    cold.push(await coldLoad(url));
+    emptyCold.push(await coldLoad(empty.url));
+  }
   const chromium = await launch();
   try {
     const times = [];
+    const emptyTimes = [];
     let transferred = 0;
     let last = null;
     for (let i = 0; i < kLoads; i++) {
       if (last) await last.close();
+      const reference = await load(chromium.browser, empty.url);
+      emptyTimes.push(reference.firstFrameAt);
+      await reference.page.close();
       const result = await load(chromium.browser, url);
       times.push(result.firstFrameAt);
       console.log(`  load ${i + 1}: .wasm fetched at ${result.wasmLoadedAt.toFixed(0)} ms, storage read ` +
-        `at ${result.storageReadyAt.toFixed(0)} ms, first frame at ${result.firstFrameAt.toFixed(0)} ms`);
+        `at ${result.storageReadyAt.toFixed(0)} ms, first frame at ${result.firstFrameAt.toFixed(0)} ms ` +
+        `(empty page ${reference.firstFrameAt.toFixed(0)} ms)`);
       transferred = result.transferred;
       last = result.page;
     }
-    const later = times.slice(1).sort((a, b) => a - b);
+    const warm = median(times.slice(1));
+    const emptyWarm = median(emptyTimes.slice(1));
     console.log(`Transferred to load the page (cache off): ${kilobytes(transferred)} (goal < 1024 KB)`);
-    console.log(`Navigation to first complete frame: cold ${times[0].toFixed(0)} ms, ` +
-      `median of ${later.length} later loads ${later[Math.floor(later.length / 2)].toFixed(0)} ms ` +
-      `(goal < 300 ms)`);
+    console.log(`Navigation to first complete frame, cold (fresh Chromium, median of ${kColdStarts}): ` +
+      `${median(cold).toFixed(0)} ms; empty canvas page ${median(emptyCold).toFixed(0)} ms; ` +
+      `ratio ${ratio(median(cold), median(emptyCold))} (goal <= 1.5x)`);
+    console.log(`Navigation to first complete frame, warm (running Chromium, median of loads 2 to ` +
+      `${kLoads}): ${warm.toFixed(0)} ms; empty canvas page ${emptyWarm.toFixed(0)} ms; ` +
+      `ratio ${ratio(warm, emptyWarm)}`);
     const keys = await keyToFrame(last, kKeys);
     console.log(`Key to frame (${kKeys} arrow keys): median ${keys.median.toFixed(2)} ms, ` +
       `90th percentile ${keys.p90.toFixed(2)} ms`);
@@ -141,6 +184,8 @@ async function main() {
   } finally {
     await close(chromium);
     server.close();
+    empty.server.close();
+    fs.rmSync(emptySite, { recursive: true, force: true });
   }
 }
 

@@ -1,14 +1,19 @@
-// The window front end as the X server sees it: the real program in a window at scale 2 under a
-// private Xvfb, typed on with XTest and watched through XDamage, so that every figure ends at
-// the moment the server received the new pixels, without polling screenshots. Prints
+// The window front end as the X server sees it: the real program in a window under a private
+// Xvfb, typed on with XTest and watched through XDamage, so that every figure ends at the moment
+// the server received the new pixels, without polling screenshots. Each figure is printed beside
+// the same measure of gbdfed (Debian's GTK bitmap font editor) in the same run, its arrow keys
+// moving the selection in its font grid. Prints
 //   - the time from start to the first complete frame: the first damage after which the
-//     editor's screen shows (median of several starts),
-//   - the time from a keystroke to the damage it causes (median and 90th percentile),
+//     editor's screen shows (median of several starts); for gbdfed, its window's first damage,
+//   - the time from a keystroke to the damage it causes (median and 90th percentile), at scales
+//     1, 2 and 3,
 //   - the CPU time per keystroke,
 //   - the resident memory after the first keys and after many more, and the peak.
 //
 // Usage: window_damage_bench [path/to/runeloom] [keys]  (default: runeloom beside this program,
-// 40000 keys). Extra options for runeloom can follow, e.g. --accelerated.
+// 40000 keys). Extra options for runeloom can follow, e.g. --accelerated. gbdfed opens a BDF of
+// the standard font that runeloom-font (beside runeloom) writes; without gbdfed, or with
+// RUNELOOM_BENCH_NO_PEER=1, the peer's column is left out.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -37,8 +42,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Milliseconds = std::chrono::duration<double, std::milli>;
 
-constexpr int kScale = 2;
-constexpr int kCellWidth = 9 * kScale, kCellHeight = 16 * kScale;
+constexpr int kScales[] = {1, 2, 3};
+constexpr int kMainScale = 2;  // for the first frame, the CPU per key and the memory
+constexpr int kCellWidth = 9, kCellHeight = 16;
 // The cell that shows the active character's value, black until the editor, ready for keys,
 // draws it (column 49, row 17, 1-based). Any lit pixel tells: the accelerated renderer's
 // window has a DirectColor visual, whose pixel values are not plain RGB.
@@ -48,16 +54,25 @@ constexpr int kLatencySamples = 300;
 constexpr int kWarmUpKeys = 1000;
 constexpr auto kEventLimit = std::chrono::seconds(10);
 constexpr auto kSettle = std::chrono::milliseconds(15);
+// A key's update comes as several damage events (a rectangle each) in a burst: the next key
+// waits for a gap this long, so that the keys never run ahead of the program.
+constexpr auto kBurstGap = std::chrono::milliseconds(3);
+
+std::vector<pid_t> children;  // killed when the bench gives up
 
 [[noreturn]] void Die(const std::string& message) {
   std::fprintf(stderr, "window_damage_bench: %s\n", message.c_str());
+  for (const pid_t child : children) kill(child, SIGKILL);
   std::exit(1);
 }
 
 pid_t Spawn(const std::vector<std::string>& arguments, const char* directory) {
   const pid_t pid = fork();
   if (pid < 0) Die("fork failed");
-  if (pid > 0) return pid;
+  if (pid > 0) {
+    children.push_back(pid);
+    return pid;
+  }
   if (directory && chdir(directory) != 0) _exit(127);
   const int devNull = open("/dev/null", O_WRONLY);
   dup2(devNull, STDOUT_FILENO);
@@ -82,7 +97,7 @@ class Server {
     int fds[2];
     if (pipe(fds) != 0) Die("pipe failed");
     pid_ = Spawn({"Xvfb", "-noreset", "-displayfd", std::to_string(fds[1]), "-screen", "0",
-                  "1600x900x24", "-nolisten", "tcp"},
+                  "2400x1300x24", "-nolisten", "tcp"},
                  nullptr);
     close(fds[1]);
     std::string number;
@@ -120,9 +135,14 @@ double CpuMilliseconds(pid_t pid) {
   return 1000.0 * static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
+// Windows come and go while they are followed (GTK makes short-lived ones): an error on one
+// already gone is no failure.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
 class Watcher {
  public:
   explicit Watcher(const std::string& displayName) {
+    XSetErrorHandler(IgnoreError);
     display_ = XOpenDisplay(displayName.c_str());
     if (!display_) Die("cannot connect to " + displayName);
     int error;
@@ -156,22 +176,21 @@ class Watcher {
     return std::nullopt;
   }
 
-  // Takes the events already there, after a short quiet time.
-  void Drain() {
-    const auto until = Clock::now() + kSettle;
+  // Takes the events that come until none has for `quiet`.
+  void Drain(std::chrono::milliseconds quiet = kSettle) {
     XEvent event;
-    while (NextEvent(event, until)) {
+    while (NextEvent(event, Clock::now() + quiet)) {
     }
   }
 
-  bool ReadyCellShows() {
-    XImage* image = XGetImage(display_, window_, kReadyColumn * kCellWidth, kReadyRow * kCellHeight,
-                              kCellWidth, kCellHeight, AllPlanes, ZPixmap);
+  bool ReadyCellShows(int scale) {
+    const int width = kCellWidth * scale, height = kCellHeight * scale;
+    XImage* image = XGetImage(display_, window_, kReadyColumn * width, kReadyRow * height, width,
+                              height, AllPlanes, ZPixmap);
     if (!image) return false;
     bool shows = false;
-    for (int y = 0; y < kCellHeight && !shows; ++y)
-      for (int x = 0; x < kCellWidth && !shows; ++x)
-        shows = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
+    for (int y = 0; y < height && !shows; ++y)
+      for (int x = 0; x < width && !shows; ++x) shows = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
     XDestroyImage(image);
     return shows;
   }
@@ -227,11 +246,9 @@ class Watcher {
 
 class Program {
  public:
-  Program(const std::string& binary, const std::vector<std::string>& options,
-          const std::string& displayName, const std::string& directory) {
+  Program(const std::vector<std::string>& arguments, const std::string& displayName,
+          const std::string& directory) {
     setenv("DISPLAY", displayName.c_str(), 1);
-    std::vector<std::string> arguments{binary, "--window", "--scale", std::to_string(kScale)};
-    arguments.insert(arguments.end(), options.begin(), options.end());
     started_ = Clock::now();
     pid_ = Spawn(arguments, directory.c_str());
   }
@@ -254,33 +271,126 @@ double Percentile90(std::vector<double> values) {
   return values[values.size() * 9 / 10];
 }
 
-// Start to the first damage after which the editor's screen shows.
-double FirstCompleteFrame(Watcher& watcher, const Program& program) {
+// What is measured: runeloom at a scale, or the peer.
+struct Subject {
+  std::vector<std::string> arguments;
+  int scale;                     // runeloom's; 0 for the peer
+  std::vector<KeySym> keyCycle;  // each key changes the picture
+};
+
+// Space flips the pixel under the grid cursor, Right and Left move it: each key is one frame.
+const std::vector<KeySym> kRuneloomKeys{XK_space, XK_Right, XK_space, XK_Left};
+// gbdfed's arrow keys move the selection to the next glyph in its font grid and back.
+const std::vector<KeySym> kPeerKeys{XK_Right, XK_Left};
+
+// Start to the first damage after which the editor's screen shows; for the peer, its first.
+double FirstCompleteFrame(Watcher& watcher, const Program& program, const Subject& subject) {
   watcher.FindWindow(program.Pid());
   const auto limit = Clock::now() + kEventLimit;
   while (const auto damage = watcher.NextDamage(limit))
-    if (watcher.ReadyCellShows()) return Milliseconds(*damage - program.Started()).count();
+    if (subject.scale == 0 || watcher.ReadyCellShows(subject.scale))
+      return Milliseconds(*damage - program.Started()).count();
   Die("the editor's screen did not show");
 }
 
-// Space flips the pixel under the grid cursor, Right and Left move it: each key is one frame.
-constexpr KeySym kKeyCycle[] = {XK_space, XK_Right, XK_space, XK_Left};
-
-void TypeKeys(Watcher& watcher, long count) {
+void TypeKeys(Watcher& watcher, const Subject& subject, long count) {
   for (long i = 0; i < count; ++i) {
-    watcher.Type(kKeyCycle[i % std::size(kKeyCycle)]);
+    watcher.Type(subject.keyCycle[static_cast<std::size_t>(i) % subject.keyCycle.size()]);
     if (!watcher.NextDamage(Clock::now() + kEventLimit)) Die("a key changed nothing");
+    watcher.Drain(kBurstGap);
   }
+}
+
+struct Figures {
+  double firstFrame = 0;
+  double latencyMedian = 0, latency90 = 0;
+  double cpuPerKey = 0;
+  long rssWarm = 0, rssAfter = 0, peak = 0;
+};
+
+// Key to damage, each key typed after the last one's pixels arrived and the window was quiet.
+std::vector<double> Latencies(Watcher& watcher, const Subject& subject) {
+  std::vector<double> latencies;
+  for (int i = 0; i < kLatencySamples; ++i) {
+    const auto typed = Clock::now();
+    watcher.Type(subject.keyCycle[static_cast<std::size_t>(i) % subject.keyCycle.size()]);
+    const auto damage = watcher.NextDamage(typed + kEventLimit);
+    if (!damage) Die("a key changed nothing");
+    latencies.push_back(Milliseconds(*damage - typed).count());
+    watcher.Drain();
+  }
+  return latencies;
+}
+
+// Every figure for one subject; the first frame from several starts when `starts` is above 0,
+// the CPU and memory after `keys` more keys when it is above 0.
+Figures Measure(Watcher& watcher, const Subject& subject, const std::string& displayName,
+                const std::string& directory, int starts, long keys) {
+  Figures figures;
+  std::vector<double> firstFrames;
+  for (int start = 0; start < starts; ++start) {
+    const Program program(subject.arguments, displayName, directory);
+    firstFrames.push_back(FirstCompleteFrame(watcher, program, subject));
+  }
+  if (!firstFrames.empty()) figures.firstFrame = Median(firstFrames);
+
+  const Program program(subject.arguments, displayName, directory);
+  FirstCompleteFrame(watcher, program, subject);
+  watcher.Drain();
+  const std::vector<double> latencies = Latencies(watcher, subject);
+  figures.latencyMedian = Median(latencies);
+  figures.latency90 = Percentile90(latencies);
+  if (keys <= 0) return figures;
+
+  TypeKeys(watcher, subject, kWarmUpKeys);
+  watcher.Drain();
+  figures.rssWarm = StatusKib(program.Pid(), "VmRSS");
+  const double cpuBefore = CpuMilliseconds(program.Pid());
+  TypeKeys(watcher, subject, keys);
+  watcher.Drain();
+  figures.cpuPerKey = (CpuMilliseconds(program.Pid()) - cpuBefore) / static_cast<double>(keys);
+  figures.rssAfter = StatusKib(program.Pid(), "VmRSS");
+  figures.peak = StatusKib(program.Pid(), "VmHWM");
+  return figures;
+}
+
+// A BDF of the standard font for gbdfed, written by runeloom-font.
+std::optional<std::string> PeerFont(const std::filesystem::path& binary,
+                                    const std::filesystem::path& directory) {
+  const std::filesystem::path builder = binary.parent_path() / "runeloom-font";
+  const std::filesystem::path records = directory / "none.out", font = directory / "peer.bdf";
+  std::ofstream(records).close();
+  const std::string command =
+      builder.string() + " -q -o " + font.string() + " " + records.string() + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return std::nullopt;
+  return font.string();
+}
+
+bool HavePeer() {
+  const char* skip = std::getenv("RUNELOOM_BENCH_NO_PEER");
+  return (skip == nullptr || std::string(skip) != "1") &&
+         std::system("command -v gbdfed >/dev/null 2>&1") == 0;
+}
+
+// "value" or "value (gbdfed: peer, ratio x)".
+std::string Beside(double value, const std::optional<double>& peer, const char* format) {
+  char text[160];
+  std::snprintf(text, sizeof text, format, value);
+  std::string line = text;
+  if (!peer) return line;
+  char peerText[160];
+  std::snprintf(peerText, sizeof peerText, format, *peer);
+  char ratio[64];
+  std::snprintf(ratio, sizeof ratio, "%.2fx", *peer > 0 ? value / *peer : 0.0);
+  return line + "  | gbdfed " + peerText + "  | ratio " + ratio;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string binary =
-      std::filesystem::absolute(argc > 1
-                                    ? std::filesystem::path(argv[1])
-                                    : std::filesystem::path(argv[0]).parent_path() / "runeloom")
-          .string();
+  const std::filesystem::path binary = std::filesystem::absolute(
+      argc > 1 ? std::filesystem::path(argv[1])
+               : std::filesystem::path(argv[0]).parent_path() / "runeloom");
   const long keys = argc > 2 ? std::atol(argv[2]) : 40000;
   const std::vector<std::string> options(argv + std::min(argc, 3), argv + argc);
   const std::filesystem::path directory =
@@ -289,47 +399,48 @@ int main(int argc, char** argv) {
 
   Server server;
   Watcher watcher(server.Name());
+  const auto runeloomAt = [&](int scale) {
+    Subject subject{
+        {binary.string(), "--window", "--scale", std::to_string(scale)}, scale, kRuneloomKeys};
+    subject.arguments.insert(subject.arguments.end(), options.begin(), options.end());
+    return subject;
+  };
 
-  std::vector<double> firstFrames;
-  for (int start = 0; start < kStarts; ++start) {
-    Program program(binary, options, server.Name(), directory.string());
-    firstFrames.push_back(FirstCompleteFrame(watcher, program));
+  std::optional<Figures> peer;
+  if (HavePeer()) {
+    if (const std::optional<std::string> font = PeerFont(binary, directory))
+      peer = Measure(watcher, {{"gbdfed", *font}, 0, kPeerKeys}, server.Name(), directory.string(),
+                     kStarts, keys);
   }
+  const auto peerOf = [&](double Figures::*field) {
+    return peer ? std::optional<double>((*peer).*field) : std::nullopt;
+  };
 
-  Program program(binary, options, server.Name(), directory.string());
-  FirstCompleteFrame(watcher, program);
-  watcher.Drain();
-  std::vector<double> latencies;
-  for (int i = 0; i < kLatencySamples; ++i) {
-    const auto typed = Clock::now();
-    watcher.Type(kKeyCycle[i % std::size(kKeyCycle)]);
-    const auto damage = watcher.NextDamage(typed + kEventLimit);
-    if (!damage) Die("a key changed nothing");
-    latencies.push_back(Milliseconds(*damage - typed).count());
-    watcher.Drain();
+  const Figures main =
+      Measure(watcher, runeloomAt(kMainScale), server.Name(), directory.string(), kStarts, keys);
+  // gbdfed's figure is its window's first damage, whatever it shows.
+  std::printf("first complete frame at scale %d (median of %d starts): %s\n", kMainScale, kStarts,
+              Beside(main.firstFrame, peerOf(&Figures::firstFrame), "%.1f ms").c_str());
+  for (const int scale : kScales) {
+    const Figures figures = scale == kMainScale ? main
+                                                : Measure(watcher, runeloomAt(scale), server.Name(),
+                                                          directory.string(), 0, 0);
+    std::printf("key to pixels at scale %d (%d keys), median: %s\n", scale, kLatencySamples,
+                Beside(figures.latencyMedian, peerOf(&Figures::latencyMedian), "%.2f ms").c_str());
+    std::printf("key to pixels at scale %d, 90th percentile: %s\n", scale,
+                Beside(figures.latency90, peerOf(&Figures::latency90), "%.2f ms").c_str());
   }
-
-  TypeKeys(watcher, kWarmUpKeys);
-  watcher.Drain();
-  const long rssWarm = StatusKib(program.Pid(), "VmRSS");
-  const double cpuBefore = CpuMilliseconds(program.Pid());
-  TypeKeys(watcher, keys);
-  watcher.Drain();
-  const double cpuPerKey = (CpuMilliseconds(program.Pid()) - cpuBefore) / static_cast<double>(keys);
-  const long rssAfter = StatusKib(program.Pid(), "VmRSS");
-  const long peak = StatusKib(program.Pid(), "VmHWM");
+  std::printf("CPU per key at scale %d (%ld keys): %s\n", kMainScale, keys,
+              Beside(main.cpuPerKey, peerOf(&Figures::cpuPerKey), "%.3f ms").c_str());
+  std::printf(
+      "resident memory after %d keys: %.1f MiB, after %ld more: %.1f MiB (growth %+.2f MiB, goal "
+      "under 2)\n",
+      kWarmUpKeys, main.rssWarm / 1024.0, keys, main.rssAfter / 1024.0,
+      (main.rssAfter - main.rssWarm) / 1024.0);
+  const auto mib = [](const Figures& figures) { return figures.peak / 1024.0; };
+  std::printf("peak resident memory: %s\n",
+              Beside(mib(main), peer ? std::optional<double>(mib(*peer)) : std::nullopt, "%.1f MiB")
+                  .c_str());
   std::filesystem::remove_all(directory);
-
-  std::printf("first complete frame (median of %d starts): %.1f ms (goal under 80 ms)\n", kStarts,
-              Median(firstFrames));
-  std::printf(
-      "key to pixels (%d keys): median %.2f ms, 90th percentile %.2f ms (goal under 4 ms)\n",
-      kLatencySamples, Median(latencies), Percentile90(latencies));
-  std::printf("CPU per key: %.2f ms\n", cpuPerKey);
-  std::printf(
-      "resident memory after %d keys: %.1f MiB, after %ld more: %.1f MiB "
-      "(growth %+.2f MiB, goal under 2)\n",
-      kWarmUpKeys, rssWarm / 1024.0, keys, rssAfter / 1024.0, (rssAfter - rssWarm) / 1024.0);
-  std::printf("peak resident memory: %.1f MiB (goal under 20 MiB)\n", peak / 1024.0);
   return 0;
 }

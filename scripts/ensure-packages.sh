@@ -5,7 +5,8 @@
 #   scripts/ensure-packages.sh run    building and running the program
 #   scripts/ensure-packages.sh web    building the web page (scripts/build-web.sh)
 #   scripts/ensure-packages.sh test   all of that, and everything the tests, fuzzing, packaging
-#                                     and the web page's test use, with its node modules
+#                                     and the web page's test use, with its node modules, and
+#                                     the benchmarks' peers
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +15,7 @@ run_packages=(
   libncurses-dev libsdl2-dev libpng-dev libfreetype-dev zlib1g-dev
 )
 test_packages=(
-  libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
+  libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev gbdfed
   tmux ncurses-term xvfb xdotool imagemagick x11-utils openbox kbd xfonts-utils
   xterm xfonts-terminus
   clang-format clang libclang-rt-14-dev valgrind shellcheck cmake-format

@@ -1,5 +1,7 @@
 #include "pc/machine.h"
 
+#include <memory>
+
 #include "pc/bios_video.h"
 
 namespace pc {
@@ -32,7 +34,10 @@ Machine& TheMachine() {
 
 void ResetMachine(const MachineOptions& options) {
   Machine& m = TheMachine();
-  m = Machine{};
+  // Made anew in place: a temporary would put its 256 KB of display memory on the stack and
+  // copy it, the larger part of the machine's start.
+  std::destroy_at(&m);
+  std::construct_at(&m);
   m.standardFont = options.standardFont ? *options.standardFont : StandardFont();
   InitBiosData(m);
   BiosSetVideoMode(options.videoMode);

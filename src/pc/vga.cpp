@@ -1,34 +1,6 @@
 #include "pc/vga.h"
 
-#include <optional>
-
 namespace pc {
-namespace {
-
-struct MemoryMap {
-  std::uint32_t base;  // offset from A0000h
-  std::uint32_t size;
-};
-
-// Miscellaneous register bits 2..3: where display memory appears to the processor.
-constexpr auto kMemoryMaps = std::to_array<MemoryMap>({
-    /* 0 */ {0x00000, 0x20000},  // A0000h..BFFFFh
-    /* 1 */ {0x00000, 0x10000},  // A0000h..AFFFFh
-    /* 2 */ {0x10000, 0x08000},  // B0000h..B7FFFh
-    /* 3 */ {0x18000, 0x08000},  // B8000h..BFFFFh
-});
-static_assert(kMemoryMaps.size() == 4);
-
-// The address within the mapped aperture, or nothing when the access is not decoded.
-std::optional<std::uint32_t> DecodeAddress(const VgaAdapter& vga, std::uint32_t offset) {
-  const auto select =
-      (vga.graphics[gc::kMiscellaneous] & gc::kMemoryMapMask) >> gc::kMemoryMapShift;
-  const MemoryMap& map = kMemoryMaps[select];
-  if (offset < map.base || offset >= map.base + map.size) return std::nullopt;
-  return (offset - map.base) & (kPlaneSize - 1);
-}
-
-}  // namespace
 
 void VgaWritePort(VgaAdapter& vga, std::uint16_t port, std::uint8_t value) {
   switch (port) {
@@ -74,26 +46,6 @@ std::uint8_t VgaReadPort(const VgaAdapter& vga, std::uint16_t port) {
       return vga.crtcIndex < vga.crtc.size() ? vga.crtc[vga.crtcIndex] : 0xFF;
     default:
       return 0xFF;
-  }
-}
-
-// Writes reach the planes enabled in Map Mask. With odd/even addressing (Memory Mode bit 2
-// clear) an even address reaches planes 0 and 2, an odd one planes 1 and 3, both at the even
-// address; that is how characters and attributes interleave at B8000h.
-void VgaHostWrite(VgaAdapter& vga, std::uint32_t offset, std::uint8_t value) {
-  const auto address = DecodeAddress(vga, offset);
-  if (!address) return;
-  std::uint8_t planeMask = vga.sequencer[seq::kMapMask] & 0x0F;
-  std::uint32_t planeOffset = *address;
-  if (!(vga.sequencer[seq::kMemoryMode] & seq::kOddEvenDisable)) {
-    planeMask &= (*address & 1) ? 0b1010 : 0b0101;
-    planeOffset &= ~1u;
-  }
-  for (int plane = 0; plane < kPlaneCount; ++plane) {
-    if (planeMask & (1u << plane)) {
-      vga.planes[plane][planeOffset] = value;
-      ++vga.planeGeneration[plane];
-    }
   }
 }
 

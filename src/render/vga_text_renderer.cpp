@@ -1,6 +1,7 @@
 #include "render/vga_text_renderer.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "pc/text_attribute.h"
 
@@ -27,35 +28,6 @@ void DrawCellLine(std::uint8_t code, std::uint8_t glyphLine, Argb foreground, Ar
     out[dot] = (dots & (kLeftmostCellDot >> dot)) ? foreground : background;
 }
 
-// Returns whether the cell would look different in the other character blink phase.
-bool DrawCell(int column, int row, const pc::DisplayFont& font, const BlinkPhases& phases,
-              std::span<Argb, kScreenPixels> pixels) {
-  const pc::DisplayCell cell = pc::ReadDisplayCell(column, row);
-  const Glyph& glyph = font[cell.character];
-  const int foregroundColour = pc::ForegroundOf(cell.attribute);
-  const int backgroundColour = pc::BackgroundOf(cell.attribute);
-  const bool blinks =
-      pc::BlinksIn(cell.attribute) && foregroundColour != backgroundColour && HasDots(glyph);
-  const Argb background = PaletteArgb(backgroundColour);
-  const Argb foreground =
-      (blinks && !phases.charactersShown) ? background : PaletteArgb(foregroundColour);
-  Argb* topLeft = pixels.data() + (row * kCellHeight) * kScreenWidth + column * kCellWidth;
-  for (int line = 0; line < kCellHeight; ++line)
-    DrawCellLine(cell.character, glyph[line], foreground, background,
-                 topLeft + line * kScreenWidth);
-  return blinks;
-}
-
-void DrawCursor(const pc::DisplayCursor& cursor, std::span<Argb, kScreenPixels> pixels) {
-  const pc::DisplayCell cell = pc::ReadDisplayCell(cursor.column, cursor.row);
-  const Argb colour = PaletteArgb(pc::ForegroundOf(cell.attribute));
-  const int lastLine = std::min<int>(cursor.endLine, kLastScanLine);
-  Argb* topLeft =
-      pixels.data() + (cursor.row * kCellHeight) * kScreenWidth + cursor.column * kCellWidth;
-  for (int line = cursor.startLine; line <= lastLine; ++line)
-    std::fill_n(topLeft + line * kScreenWidth, kCellWidth, colour);
-}
-
 std::int64_t FrameAt(std::chrono::microseconds sinceStart) {
   constexpr std::int64_t kMicrosecondsPerSecond = 1'000'000;
   return sinceStart.count() * kFramesPerSecond / kMicrosecondsPerSecond;
@@ -76,15 +48,58 @@ std::uint16_t CellLineDots(std::uint8_t code, std::uint8_t glyphLine) {
 }
 
 FrameFacts RenderTextScreen(const BlinkPhases& phases, std::span<Argb, kScreenPixels> pixels) {
-  const pc::DisplayFont font = pc::ReadDisplayFont();
-  FrameFacts facts;
+  const auto looks = std::make_unique<ScreenLooks>();
+  const FrameFacts facts = ReadScreenLooks(phases, *looks);
   for (int row = 0; row < pc::kDisplayRows; ++row)
     for (int column = 0; column < pc::kDisplayColumns; ++column)
-      facts.blinkingCells |= DrawCell(column, row, font, phases, pixels);
+      DrawCell(column, row, (*looks)[row * pc::kDisplayColumns + column], pixels);
+  return facts;
+}
+
+FrameFacts ReadScreenLooks(const BlinkPhases& phases, ScreenLooks& looks) {
+  const pc::DisplayFont font = pc::ReadDisplayFont();
+  FrameFacts facts;
+  for (int row = 0; row < pc::kDisplayRows; ++row) {
+    for (int column = 0; column < pc::kDisplayColumns; ++column) {
+      const pc::DisplayCell cell = pc::ReadDisplayCell(column, row);
+      CellLook& look = looks[row * pc::kDisplayColumns + column];
+      look.glyph = font[cell.character];
+      look.character = cell.character;
+      look.attribute = cell.attribute;
+      const int foreground = pc::ForegroundOf(cell.attribute);
+      const int background = pc::BackgroundOf(cell.attribute);
+      look.blinks = pc::BlinksIn(cell.attribute) && foreground != background && HasDots(look.glyph);
+      look.foregroundHidden = look.blinks && !phases.charactersShown;
+      look.cursorDrawn = false;
+      look.cursorStart = look.cursorEnd = 0;
+      facts.blinkingCells |= look.blinks;
+    }
+  }
   const pc::DisplayCursor cursor = pc::ReadDisplayCursor();
   facts.cursorVisible = cursor.visible;
-  if (cursor.visible && phases.cursorShown) DrawCursor(cursor, pixels);
+  if (cursor.visible && phases.cursorShown) {
+    CellLook& look = looks[cursor.row * pc::kDisplayColumns + cursor.column];
+    look.cursorDrawn = true;
+    look.cursorStart = cursor.startLine;
+    look.cursorEnd = static_cast<std::uint8_t>(std::min<int>(cursor.endLine, kLastScanLine));
+  }
   return facts;
+}
+
+// The cursor is drawn over scan lines of all nine dots in the cell's foreground colour, even
+// in the blink phase that hides the foreground.
+void DrawCell(int column, int row, const CellLook& look, std::span<Argb, kScreenPixels> pixels) {
+  const Argb background = PaletteArgb(pc::BackgroundOf(look.attribute));
+  const Argb shownForeground = PaletteArgb(pc::ForegroundOf(look.attribute));
+  const Argb foreground = look.foregroundHidden ? background : shownForeground;
+  Argb* topLeft = pixels.data() + (row * kCellHeight) * kScreenWidth + column * kCellWidth;
+  for (int line = 0; line < kCellHeight; ++line) {
+    Argb* out = topLeft + line * kScreenWidth;
+    if (look.cursorDrawn && line >= look.cursorStart && line <= look.cursorEnd)
+      std::fill_n(out, kCellWidth, shownForeground);
+    else
+      DrawCellLine(look.character, look.glyph[line], foreground, background, out);
+  }
 }
 
 BlinkPhases BlinkPhasesAt(std::chrono::microseconds sinceStart) {

@@ -71,6 +71,28 @@ struct FrameFacts {
 // pc::ReadDisplayCursor into pixels, row by row, kScreenWidth pixels per row.
 FrameFacts RenderTextScreen(const BlinkPhases& phases, std::span<Argb, kScreenPixels> pixels);
 
+inline constexpr int kScreenCells = pc::kDisplayColumns * pc::kDisplayRows;
+
+// Everything one cell's 9 x 16 pixels depend on: cells with equal looks are drawn alike, so a
+// front end that keeps the looks it drew redraws only the cells whose look changed.
+struct CellLook {
+  pc::Glyph glyph{};
+  std::uint8_t character = 0;
+  std::uint8_t attribute = 0;
+  bool blinks = false;            // looks different in the other character blink phase
+  bool foregroundHidden = false;  // blinks, in the phase that hides its foreground
+  bool cursorDrawn = false;       // the cursor covers scan lines cursorStart..cursorEnd
+  std::uint8_t cursorStart = 0;
+  std::uint8_t cursorEnd = 0;
+  friend bool operator==(const CellLook&, const CellLook&) = default;
+};
+using ScreenLooks = std::array<CellLook, kScreenCells>;
+
+// The look of every cell, row by row, in these phases, and the facts of the frame they make.
+FrameFacts ReadScreenLooks(const BlinkPhases& phases, ScreenLooks& looks);
+// Draws one cell (0-based column and row) as its look says.
+void DrawCell(int column, int row, const CellLook& look, std::span<Argb, kScreenPixels> pixels);
+
 // The blink timing of mode 3, counted in frames of its 70 Hz refresh from a start time.
 inline constexpr int kFramesPerSecond = 70;
 inline constexpr int kCursorFramesPerPhase = 8;      // 16-frame period

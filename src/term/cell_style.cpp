@@ -48,11 +48,64 @@ constexpr int kVgaWhite = pc::vga_colour::kWhite;
 
 constexpr auto kDirectColourTerms = std::to_array<std::string_view>({"truecolor", "24bit"});
 
-int Channel(std::uint32_t rgb, int shift) { return static_cast<int>((rgb >> shift) & 0xFF); }
+constexpr int Channel(std::uint32_t rgb, int shift) {
+  return static_cast<int>((rgb >> shift) & 0xFF);
+}
 
-int DistanceSquared(std::uint32_t a, int red, int green, int blue) {
+constexpr int DistanceSquared(std::uint32_t a, int red, int green, int blue) {
   const int dr = Channel(a, 16) - red, dg = Channel(a, 8) - green, db = Channel(a, 0) - blue;
   return dr * dr + dg * dg + db * db;
+}
+
+constexpr int Nearest256(std::uint32_t rgb) {
+  int best = kFirstCubeIndex, bestDistance = DistanceSquared(rgb, 0, 0, 0);
+  const auto consider = [&](int index, int red, int green, int blue) {
+    const int distance = DistanceSquared(rgb, red, green, blue);
+    if (distance < bestDistance) {
+      best = index;
+      bestDistance = distance;
+    }
+  };
+  for (int r = 0; r < kCubeSize; ++r)
+    for (int g = 0; g < kCubeSize; ++g)
+      for (int b = 0; b < kCubeSize; ++b)
+        consider(kFirstCubeIndex + (r * kCubeSize + g) * kCubeSize + b,
+                 kCubeLevels[static_cast<std::size_t>(r)], kCubeLevels[static_cast<std::size_t>(g)],
+                 kCubeLevels[static_cast<std::size_t>(b)]);
+  for (int step = 0; step < kGreySteps; ++step) {
+    const int grey = kFirstGrey + step * kGreyStep;
+    consider(kFirstGreyIndex + step, grey, grey, grey);
+  }
+  return best;
+}
+
+constexpr std::uint32_t PackedRgb(int vgaColour) {
+  const pc::Rgb rgb = pc::TextPaletteRgb(vgaColour);
+  return (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
+}
+
+constexpr int AnsiOf(int vgaColour) {
+  return kAnsiOfVga[static_cast<std::size_t>(vgaColour & kColourMask)] + (vgaColour & kBrightBit);
+}
+
+// The terminal's colour for each VGA colour at each depth that names colours by number, or
+// 0xRRGGBB in direct colour: worked out from the palette when the program is compiled, so that
+// drawing a cell looks its colours up instead of searching the 256-colour cube for them.
+constexpr std::size_t kDepthCount = static_cast<std::size_t>(ColourDepth::kDirect) + 1;
+constexpr auto kColourOfVga = [] {
+  std::array<std::array<int, 2 * kBaseColours>, kDepthCount> table{};
+  for (std::size_t vga = 0; vga < table[0].size(); ++vga) {
+    const std::uint32_t rgb = PackedRgb(static_cast<int>(vga));
+    table[static_cast<std::size_t>(ColourDepth::kDirect)][vga] = static_cast<int>(rgb);
+    table[static_cast<std::size_t>(ColourDepth::k256)][vga] = Nearest256(rgb);
+    table[static_cast<std::size_t>(ColourDepth::kSixteen)][vga] = AnsiOf(static_cast<int>(vga));
+    table[static_cast<std::size_t>(ColourDepth::kEight)][vga] = AnsiOf(static_cast<int>(vga));
+  }
+  return table;
+}();
+
+constexpr int ColourOf(ColourDepth depth, int vgaColour) {
+  return kColourOfVga[static_cast<std::size_t>(depth)][static_cast<std::size_t>(vgaColour) % pc::kTextPalette.size()];
 }
 
 // DECSCUSR: 1 blinking block, 3 blinking underline.
@@ -76,32 +129,9 @@ ColourDepth ColourDepthOf(const ColourSupport& support) {
   return support.colourCount >= 2 * kBaseColours ? ColourDepth::kSixteen : ColourDepth::kEight;
 }
 
-std::uint32_t VgaRgb(int vgaColour) {
-  const pc::Rgb rgb = pc::TextPaletteRgb(vgaColour);
-  return (std::uint32_t{rgb.red} << 16) | (std::uint32_t{rgb.green} << 8) | rgb.blue;
-}
+std::uint32_t VgaRgb(int vgaColour) { return PackedRgb(vgaColour); }
 
-int Nearest256Colour(std::uint32_t rgb) {
-  int best = kFirstCubeIndex, bestDistance = DistanceSquared(rgb, 0, 0, 0);
-  const auto consider = [&](int index, int red, int green, int blue) {
-    const int distance = DistanceSquared(rgb, red, green, blue);
-    if (distance < bestDistance) {
-      best = index;
-      bestDistance = distance;
-    }
-  };
-  for (int r = 0; r < kCubeSize; ++r)
-    for (int g = 0; g < kCubeSize; ++g)
-      for (int b = 0; b < kCubeSize; ++b)
-        consider(kFirstCubeIndex + (r * kCubeSize + g) * kCubeSize + b,
-                 kCubeLevels[static_cast<std::size_t>(r)], kCubeLevels[static_cast<std::size_t>(g)],
-                 kCubeLevels[static_cast<std::size_t>(b)]);
-  for (int step = 0; step < kGreySteps; ++step) {
-    const int grey = kFirstGrey + step * kGreyStep;
-    consider(kFirstGreyIndex + step, grey, grey, grey);
-  }
-  return best;
-}
+int Nearest256Colour(std::uint32_t rgb) { return Nearest256(rgb); }
 
 std::uint32_t Colour256Rgb(int index) {
   const auto rgb = [](int red, int green, int blue) {
@@ -117,9 +147,7 @@ std::uint32_t Colour256Rgb(int index) {
              level(cube % kCubeSize));
 }
 
-int AnsiColourOf(int vgaColour) {
-  return kAnsiOfVga[vgaColour & kColourMask] + (vgaColour & kBrightBit);
-}
+int AnsiColourOf(int vgaColour) { return AnsiOf(vgaColour); }
 
 CellStyle StyleOf(std::uint8_t attribute, ColourDepth depth) {
   int foreground = pc::ForegroundOf(attribute);
@@ -130,20 +158,14 @@ CellStyle StyleOf(std::uint8_t attribute, ColourDepth depth) {
   style.blink = pc::BlinksIn(attribute);
   switch (depth) {
     case ColourDepth::kDirect:
-      style.foreground = static_cast<int>(VgaRgb(foreground));
-      style.background = static_cast<int>(VgaRgb(background));
-      break;
     case ColourDepth::k256:
-      style.foreground = Nearest256Colour(VgaRgb(foreground));
-      style.background = Nearest256Colour(VgaRgb(background));
-      break;
     case ColourDepth::kSixteen:
-      style.foreground = AnsiColourOf(foreground);
-      style.background = AnsiColourOf(background);
+      style.foreground = ColourOf(depth, foreground);
+      style.background = ColourOf(depth, background);
       break;
     case ColourDepth::kEight:
-      style.foreground = AnsiColourOf(foreground & kColourMask);
-      style.background = AnsiColourOf(background);
+      style.foreground = ColourOf(depth, foreground & kColourMask);
+      style.background = ColourOf(depth, background);
       style.bold = (foreground & kBrightBit) != 0;
       break;
     case ColourDepth::kNone:

@@ -550,6 +550,18 @@
       });
     },
   ];
+  // The module the page's head began compiling as it downloaded (index.html).
+  if (Module.compiledProgram) {
+    Module.instantiateWasm = (imports, receiveInstance) => {
+      Module.compiledProgram
+        .then((compiled) => WebAssembly.instantiate(compiled, imports))
+        .then((instance) => receiveInstance(instance))
+        .catch((error) => {
+          $("status").textContent = "The program cannot start: " + error;
+        });
+      return {}; // the exports come later, through receiveInstance
+    };
+  }
   Module.print = (text) => console.log(text);
   Module.printErr = (text) => console.warn(text);
 })();

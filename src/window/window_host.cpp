@@ -21,8 +21,6 @@ namespace window {
 namespace {
 
 constexpr int kClosedWindowExitCode = 0;
-constexpr Uint8 kBorderGrey = 0x00;  // the black around the picture when the window is larger
-constexpr Uint8 kOpaque = 0xFF;
 constexpr int kBytesPerPixel = 4;
 constexpr Size kScreen{render::kScreenWidth, render::kScreenHeight};
 // Where a drag or a release outside the picture is: off the screen, so off the grid.
@@ -53,8 +51,8 @@ void ChooseVideoDriver() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
 }
 
-// The software renderer draws into the window's framebuffer; without the second hint SDL would
-// make that framebuffer an OpenGL texture, loading the GL driver after all.
+// The software path draws into the window's framebuffer; without the second hint SDL would make
+// that framebuffer an OpenGL texture, loading the GL driver after all.
 void ChooseRenderDriver(bool accelerated) {
   if (accelerated) {
     SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
@@ -118,6 +116,23 @@ bool DestroysWindow([[maybe_unused]] const SDL_SysWMmsg& message,
 #else
   return false;
 #endif
+}
+
+// The window events after which the window needs its whole picture: it was exposed, or its
+// size and so the picture's place or scale changed. Focus and pointer crossings need nothing.
+bool NeedsWholePicture(Uint8 windowEvent) {
+  switch (windowEvent) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+      return true;
+    default:
+      return false;
+  }
 }
 
 bool IsAltEnter(const SDL_KeyboardEvent& key) {
@@ -191,30 +206,18 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowSettings& settings, std
   SDL_SetWindowMinimumSize(window.get(), kScreen.width, kScreen.height);
   SetIcon(window.get());
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // to learn of the window destroyed from outside
-  RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, 0));
-  if (!renderer) {
-    error = SdlError("cannot draw in the window");
-    return nullptr;
-  }
-  TexturePtr texture(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STREAMING, kScreen.width, kScreen.height));
-  if (!texture) {
-    error = SdlError("cannot create the screen texture");
-    return nullptr;
-  }
+  std::unique_ptr<WindowPicture> picture =
+      WindowPicture::Create(window.get(), settings.accelerated, error);
+  if (!picture) return nullptr;
   SDL_StartTextInput();
   auto host = std::unique_ptr<WindowHost>(
-      new WindowHost(std::move(window), std::move(renderer), std::move(texture), choice.scale));
+      new WindowHost(std::move(window), std::move(picture), choice.scale));
   if (choice.reduced) host->scaleNote_ = window::ScaleNote(settings.requestedScale, choice, usable);
   return host;
 }
 
-WindowHost::WindowHost(WindowPtr window, RendererPtr renderer, TexturePtr texture, int scale)
-    : window_(std::move(window)),
-      renderer_(std::move(renderer)),
-      texture_(std::move(texture)),
-      scale_(scale),
-      pixels_(render::kScreenPixels) {}
+WindowHost::WindowHost(WindowPtr window, std::unique_ptr<WindowPicture> picture, int scale)
+    : window_(std::move(window)), picture_(std::move(picture)), scale_(scale) {}
 
 WindowHost::~WindowHost() { SDL_StopTextInput(); }
 
@@ -226,15 +229,15 @@ bool WindowHost::Fullscreen() const {
 // in the middle (PictureRect), black around it.
 void WindowHost::ToggleFullscreen() {
   SDL_SetWindowFullscreen(window_.get(), Fullscreen() ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  needsPresent_ = true;
+  needsWhole_ = true;
 }
 
-void WindowHost::Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) {
+void WindowHost::Idle(pc::IdleKind kind, std::chrono::milliseconds) {
   EndOnSignal();
   waiting_ = kind == pc::IdleKind::kWait;
   const bool delivered = TypeHeldMouse() || PumpEvents();
   Refresh();
-  if (!delivered && waiting_) WaitForEvent(Clock::now() + std::max(timeout, kLongestIdleSleep));
+  if (!delivered && waiting_) WaitForEvent();
   EndOnSignal();
 }
 
@@ -244,19 +247,19 @@ void WindowHost::EndOnSignal() {
   if (const auto code = signals::SignalWatch::CaughtExitCode()) pc::EndProgram(*code);
 }
 
-// Sleeps until an event or the deadline, waking only for the blink phase changes that show.
-bool WindowHost::WaitForEvent(Clock::time_point deadline) {
+// Sleeps until an event, waking only for the blink phase changes that show: with nothing
+// blinking, not at all.
+bool WindowHost::WaitForEvent() {
   for (;;) {
+    if (signals::SignalWatch::Caught()) return false;
     const Clock::time_point now = Clock::now();
-    if (now >= deadline || signals::SignalWatch::Caught()) return false;
-    Clock::time_point wake = deadline;
     const auto sinceStart = std::chrono::duration_cast<std::chrono::microseconds>(now - start_);
-    if (shown_) {
-      if (const auto untilBlink = render::UntilNextBlinkChange(sinceStart, shown_->facts))
-        wake = std::min(wake, now + *untilBlink);
-    }
+    std::optional<std::chrono::microseconds> untilBlink;
+    if (shown_) untilBlink = render::UntilNextBlinkChange(sinceStart, shown_->facts);
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, WholeMillisecondsUntil(wake - now)) == 1) {
+    const int got = untilBlink ? SDL_WaitEventTimeout(&event, WholeMillisecondsUntil(*untilBlink))
+                               : SDL_WaitEvent(&event);
+    if (got == 1) {
       const bool delivered = HandleEvent(event) || PumpEvents();
       Refresh();
       return delivered;
@@ -286,11 +289,11 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
       return false;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.ReleaseAll();
-      needsPresent_ = true;  // exposed, resized, restored: the window needs its picture again
+      if (NeedsWholePicture(event.window.event)) needsWhole_ = true;
       return false;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      shown_.reset();  // the texture's contents may be lost
+      needsWhole_ = true;  // the texture's contents may be lost
       return false;
     case SDL_KEYDOWN:
       if (IsAltEnter(event.key)) {
@@ -316,9 +319,7 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
 std::optional<mouse::Event> WindowHost::MouseEventOf(const SDL_Event& event) const {
   Size windowSize{};
   SDL_GetWindowSize(window_.get(), &windowSize.width, &windowSize.height);
-  Size output{};
-  if (SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height) != 0)
-    output = windowSize;
+  const Size output = picture_->OutputSize();
   const auto at = [&](mouse::Action action, int x, int y, bool offScreenCounts) {
     const std::optional<Cell> cell = CellAt(windowSize, output, x, y);
     if (cell) return std::optional<mouse::Event>(mouse::Event{action, cell->column, cell->row});
@@ -379,35 +380,15 @@ void WindowHost::Refresh() {
   const bool changed = !shown_ || generations != shown_->generations ||
                        render::BlinkChangeShows(shown_->facts, shown_->phases, phases);
   if (changed) {
-    const render::FrameFacts facts = render::RenderTextScreen(
-        phases,
-        std::span<render::Argb, render::kScreenPixels>(pixels_.data(), render::kScreenPixels));
-    SDL_UpdateTexture(texture_.get(), nullptr, pixels_.data(), kScreen.width * kBytesPerPixel);
-    shown_ = ShownFrame{generations, phases, facts};
+    const std::vector<render::PixelRect>& rects = frame_.Update(phases);
+    shown_ = ShownFrame{generations, phases, frame_.Facts()};
     ++framesDrawn_;
-    needsPresent_ = true;
+    if (!needsWhole_ && !rects.empty()) picture_->ShowChanged(frame_.Pixels(), rects);
   }
-  if (needsPresent_) Present();
-}
-
-// The picture at a whole scale with the nearest source pixel, or, in a window smaller than the
-// screen, scaled down smoothly so that every dot still counts.
-void WindowHost::Present() {
-  Size output{};
-  if (SDL_GetRendererOutputSize(renderer_.get(), &output.width, &output.height) != 0)
-    output = kScreen;
-  const Rect picture = PictureRect(output);
-  SDL_SetTextureScaleMode(texture_.get(),
-                          IsWholeScale(picture) ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  const SDL_Rect target{picture.x, picture.y, picture.width, picture.height};
-  // Black around the picture; nothing to clear when it fills the window, as it mostly does.
-  if (picture != Rect{0, 0, output.width, output.height}) {
-    SDL_SetRenderDrawColor(renderer_.get(), kBorderGrey, kBorderGrey, kBorderGrey, kOpaque);
-    SDL_RenderClear(renderer_.get());
+  if (needsWhole_) {
+    picture_->ShowWhole(frame_.Pixels());
+    needsWhole_ = false;
   }
-  SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &target);
-  SDL_RenderPresent(renderer_.get());
-  needsPresent_ = false;
 }
 
 }  // namespace window

@@ -1,9 +1,10 @@
 // The window itself: an SDL window that shows the machine's text screen, scaled by whole pixels,
 // and the pc::Host that feeds the window's keyboard to the machine while the program waits.
 //
-// By default it draws with SDL's software renderer into the window's own framebuffer: the frame
-// is computed by render::RenderTextScreen anyway, and the accelerated renderer would load an
-// OpenGL driver (about 90 MB, and most of the time spent per key) only to copy and scale it.
+// By default it draws into the window's own framebuffer, only the cells that changed (see
+// WindowPicture): the frame is computed by the program anyway, and the accelerated renderer
+// would load an OpenGL driver (about 90 MB, and most of the time spent per key) only to copy and
+// scale it.
 #pragma once
 
 #include <SDL.h>
@@ -19,9 +20,11 @@
 #include "mouse/mouse_keys.h"
 #include "pc/display.h"
 #include "pc/host.h"
+#include "render/tracked_frame.h"
 #include "render/vga_text_renderer.h"
 #include "window/keyboard_translator.h"
 #include "window/window_geometry.h"
+#include "window/window_picture.h"
 
 namespace window {
 
@@ -30,11 +33,6 @@ struct WindowSettings {
   int requestedScale = 0;    // 0: ChooseScale picks
   bool accelerated = false;  // SDL's accelerated renderer (OpenGL) instead of the software one
 };
-
-// The longest an idle window sleeps before it looks again, though nothing woke it. SDL wakes it
-// for input, for window events and for events pushed from other threads; a signal does not end
-// SDL's wait, so a signal caught is seen within this time at the latest.
-inline constexpr std::chrono::milliseconds kLongestIdleSleep{2000};
 
 // SDL's video subsystem, started for as long as the object lives. With only an X display named
 // (no WAYLAND_DISPLAY) and no driver asked for, SDL is told to use X11 alone: otherwise, when the
@@ -65,10 +63,11 @@ class WindowHost final : public pc::Host {
   ~WindowHost() override;
 
   // Glance: handles the events that are waiting and refreshes the window. Wait: the same, then
-  // sleeps in SDL_WaitEventTimeout until an event arrives, redrawing at each blink phase change
-  // that shows. The program's timeout is only its polling bound: an idle window sleeps past it,
-  // up to kLongestIdleSleep, since SDL wakes it for everything the program needs; so a window
-  // with nothing blinking wakes at most once in that time. Either returns as soon as a
+  // sleeps in SDL's wait until an event arrives, redrawing at each blink phase change that
+  // shows. The program's timeout is only its polling bound: an idle window sleeps past it, since
+  // SDL wakes it for everything the program needs (input, window events, and events pushed from
+  // other threads, as the signal watch's waker does); so a window with nothing blinking does
+  // not wake at all until something happens. Either returns as soon as a
   // keystroke (or Ctrl+Break) is handed to the machine, leaving later events for the next call,
   // so the shift flags the program reads are those of the moment its key was typed. Closing the
   // window ends the program with exit code 0; Alt+Enter toggles full screen.
@@ -80,8 +79,8 @@ class WindowHost final : public pc::Host {
   // program waits.
   void Idle(pc::IdleKind kind, std::chrono::milliseconds timeout) override;
 
-  // Draws a new frame when display memory, the cursor or a blink phase that shows has changed,
-  // and puts the picture in the window when it has changed or the window needs it.
+  // Draws the cells that changed when display memory, the cursor or a blink phase that shows
+  // has changed, and puts them in the window; the whole picture when the window needs it.
   void Refresh();
 
   int Scale() const { return scale_; }
@@ -90,26 +89,14 @@ class WindowHost final : public pc::Host {
   bool Fullscreen() const;
   void ToggleFullscreen();
   SDL_Window* Window() const { return window_.get(); }
-  SDL_Renderer* Renderer() const { return renderer_.get(); }
-  std::span<const render::Argb, render::kScreenPixels> Frame() const {
-    return std::span<const render::Argb, render::kScreenPixels>(pixels_.data(),
-                                                                render::kScreenPixels);
-  }
+  std::span<const render::Argb, render::kScreenPixels> Frame() const { return frame_.Pixels(); }
   std::uint64_t FramesDrawn() const { return framesDrawn_; }
 
  private:
   struct WindowDeleter {
     void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
   };
-  struct RendererDeleter {
-    void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
-  };
-  struct TextureDeleter {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-  };
   using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
-  using RendererPtr = std::unique_ptr<SDL_Renderer, RendererDeleter>;
-  using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
   using Clock = std::chrono::steady_clock;
 
   // What the window shows now, to tell whether a new frame is needed.
@@ -119,29 +106,27 @@ class WindowHost final : public pc::Host {
     render::FrameFacts facts;
   };
 
-  WindowHost(WindowPtr window, RendererPtr renderer, TexturePtr texture, int scale);
+  WindowHost(WindowPtr window, std::unique_ptr<WindowPicture> picture, int scale);
   static void EndOnSignal();
   bool PumpEvents();
   bool HandleEvent(const SDL_Event& event);
   std::optional<mouse::Event> MouseEventOf(const SDL_Event& event) const;
   bool TypeMouse(const mouse::Event& event);
   bool TypeHeldMouse();
-  bool WaitForEvent(Clock::time_point deadline);
-  void Present();
+  bool WaitForEvent();
 
   WindowPtr window_;
-  RendererPtr renderer_;
-  TexturePtr texture_;
+  std::unique_ptr<WindowPicture> picture_;
   int scale_;
   std::optional<std::string> scaleNote_;
-  std::vector<render::Argb> pixels_;
+  render::TrackedFrame frame_;
   KeyboardTranslator keyboard_;
   mouse::Translator mouse_;
   std::optional<mouse::Event> heldMouse_;  // met at a glance, typed when the program waits
   bool waiting_ = false;                   // the program waits for a key, not only glances
   Clock::time_point start_ = Clock::now();
   std::optional<ShownFrame> shown_;
-  bool needsPresent_ = true;
+  bool needsWhole_ = true;  // the window needs the whole picture again
   std::uint64_t framesDrawn_ = 0;
 };
 

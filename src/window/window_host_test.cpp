@@ -1,5 +1,5 @@
-// The window on SDL's offscreen video driver: no display needed, the software renderer draws
-// into memory that the tests read back.
+// The window on SDL's offscreen video driver: no display needed, the window's framebuffer is
+// memory that the tests read back.
 #include "window/window_host.h"
 
 #include <gtest/gtest.h>
@@ -119,11 +119,17 @@ TEST_F(WindowHostTest, OpensWithTheProgramsTitleAtTheLargestRequestedScaleThatFi
   EXPECT_EQ(minimumHeight, render::kScreenHeight);
 }
 
-// What the window shows, read back from the software renderer, at its current size.
-std::vector<Uint32> ReadWindow(SDL_Renderer* renderer, int width, int height) {
+// What the window shows, read back from its framebuffer, at its current size.
+std::vector<Uint32> ReadWindow(SDL_Window* window, int width, int height) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
   std::vector<Uint32> shown(static_cast<std::size_t>(width) * height);
-  EXPECT_EQ(
-      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, shown.data(), width * 4), 0)
+  if (!surface || surface->w != width || surface->h != height) {
+    ADD_FAILURE() << "no framebuffer of " << width << " x " << height << ": " << SDL_GetError();
+    return shown;
+  }
+  EXPECT_EQ(SDL_ConvertPixels(width, height, surface->format->format, surface->pixels,
+                              surface->pitch, SDL_PIXELFORMAT_ARGB8888, shown.data(), width * 4),
+            0)
       << SDL_GetError();
   return shown;
 }
@@ -140,7 +146,7 @@ TEST_F(WindowHostTest, PresentsTheScreenScaledByWholePixelsWithoutSmoothingCentr
   // 2 whole pixels per dot, 20 black pixels left and right and 10 above and below.
   constexpr int kWidth = render::kScreenWidth * 2 + 40, kHeight = render::kScreenHeight * 2 + 20;
   ResizeWindow(*host_, kWidth, kHeight);
-  const std::vector<Uint32> shown = ReadWindow(host_->Renderer(), kWidth, kHeight);
+  const std::vector<Uint32> shown = ReadWindow(host_->Window(), kWidth, kHeight);
   const auto frame = host_->Frame();
   int mismatches = 0;
   for (int y = 0; y < kHeight; ++y)
@@ -161,7 +167,7 @@ TEST_F(WindowHostTest, AWindowSmallerThanTheScreenShowsAllOfItScaledDown) {
   SDL_SetWindowMinimumSize(host_->Window(), 1, 1);
   constexpr int kWidth = render::kScreenWidth / 2, kHeight = render::kScreenHeight / 2;
   ResizeWindow(*host_, kWidth, kHeight);
-  const std::vector<Uint32> shown = ReadWindow(host_->Renderer(), kWidth, kHeight);
+  const std::vector<Uint32> shown = ReadWindow(host_->Window(), kWidth, kHeight);
   const Uint32 corner = shown[(kHeight - 2) * kWidth + kWidth - 3] & 0xFF;
   EXPECT_GT(corner, 0x80u) << "the bottom-right cell is shown";
   EXPECT_EQ(shown[0] & 0xFFFFFF, 0u) << "the top-left cell is black";
@@ -193,14 +199,15 @@ TEST_F(WindowHostTest, AVisibleCursorBlinks) {
   pc::BiosSetCursorType(0x00, 0x0F);
   host_->Refresh();
   const std::uint64_t first = host_->FramesDrawn();
-  const auto giveUp = Clock::now() + 5s;
-  while (host_->FramesDrawn() == first && Clock::now() < giveUp)
-    host_->Idle(pc::IdleKind::kWait, 50ms);
+  // The wait goes on until an event, redrawing the cursor at each blink phase meanwhile.
+  std::thread waker = PushUserEventAfter(1s);
+  host_->Idle(pc::IdleKind::kWait, 50ms);
+  waker.join();
   EXPECT_GT(host_->FramesDrawn(), first);
 }
 
-// An idle window sleeps past the program's polling bound until something wakes it, or at most
-// kLongestIdleSleep; any event ends the sleep, so that the program looks again.
+// An idle window sleeps past the program's polling bound until something wakes it; any event
+// ends the sleep, so that the program looks again.
 TEST_F(WindowHostTest, AnIdleWaitSleepsPastThePollingBoundUntilAnEvent) {
   HideCursor();
   host_->Refresh();
@@ -211,9 +218,12 @@ TEST_F(WindowHostTest, AnIdleWaitSleepsPastThePollingBoundUntilAnEvent) {
   EXPECT_GE(Clock::now() - start, 400ms);
   EXPECT_EQ(pc::PendingKeystrokes(), 0u);
 
+  // Nothing blinks: no timeout of its own ends the wait, however long.
   const auto again = Clock::now();
+  waker = PushUserEventAfter(2500ms);
   host_->Idle(pc::IdleKind::kWait, 50ms);
-  EXPECT_GE(Clock::now() - again, kLongestIdleSleep) << "nothing woke it";
+  waker.join();
+  EXPECT_GE(Clock::now() - again, 2500ms) << "woke before the event";
 }
 
 TEST_F(WindowHostTest, AltEnterTogglesFullScreenAndTypesNothing) {
