@@ -125,8 +125,10 @@ for kind in plain mark; do
       tracer=$!
       wait_until "strace attached" traced "$pid"
       keys F2
-      wait_until "the comment prompt" screen_has "Message: Char #1"
-      keys Enter
+      # The call may come before the save too (newfstatat), and the signal end it there.
+      prompt_or_ended() { has_ended || screen_has "Message: Char #1"; }
+      wait_until "the comment prompt" prompt_or_ended
+      has_ended || keys Enter
       saved_or_ended() { has_ended || [ "$(outcome "$before")" != "old file" ]; }
       wait_until "the save or the end" saved_or_ended
       sleep 0.2
