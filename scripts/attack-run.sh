@@ -95,7 +95,7 @@ readonly kMarkTail
 # The system calls of a save after the program has started, in order; each is made only by a
 # save (the terminal's output is written with write, so a plain save's write is left out: fsync
 # follows it). Over a mark: fcntl (appending off), ftruncate (the cut), pwrite64 (the record).
-readonly kSteps="openat flock newfstatat pread64 fcntl ftruncate pwrite64 fsync close"
+readonly kSteps="openat flock pread64 fcntl ftruncate pwrite64 fsync close"
 outcome() {  # what brelv.out holds, in words
   local bytes before=$1
   bytes=$(od -An -v -c "$run/brelv.out" | tr -d ' \n')
