@@ -35,6 +35,10 @@ trap 'rm -rf "$scratch/corpus"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 
+# The editor's inputs are key sequences, which say most when long: up to 400 keys (at most two
+# bytes a key) from the start, instead of a limit that grows from a few bytes.
+declare -A options=([editor]="-max_len=800 -len_control=0")
+
 failed=()
 for target in $targets; do
   binary=$build/${target}_fuzz
@@ -42,12 +46,13 @@ for target in $targets; do
   work=$scratch/corpus/$target
   log=$scratch/$target.log
   mkdir -p "$work"
+  read -ra extra <<<"${options[$target]:-}"
   echo "== $target: seed corpus, then ${seconds} s"
   # -runs=0 only runs the given inputs; the timed run then starts from them and writes what it
   # finds into the scratch corpus (the first directory), leaving the seeds alone.
   if "$binary" -runs=0 -artifact_prefix="$artifacts/$target-" "$seeds" >"$log" 2>&1 &&
     "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$artifacts/$target-" "$work" "$seeds" >>"$log" 2>&1; then
+      "${extra[@]}" -artifact_prefix="$artifacts/$target-" "$work" "$seeds" >>"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
     largest=$(find "$work" "$seeds" -type f -printf '%s\n' | sort -n | tail -n 1)
