@@ -93,7 +93,9 @@ echo "ok: SIGTRAP and SIGSYS restore the terminal"
 for signal in TERM:143 HUP:129; do
   start "lock-${signal%:*}" 80 25 -- --terminal
   printf 'earlier\r\n' >"$run/brelv.out"
-  flock "$run/brelv.out" sleep 600 &
+  # The holder is the sleep itself, so that killing it lets go of the lock and of the test's
+  # output, which CTest waits for.
+  (exec 9<>"$run/brelv.out" && flock 9 && exec sleep 600) </dev/null >/dev/null 2>&1 &
   holder=$!
   wait_until_ready
   keys F2

@@ -45,7 +45,9 @@ save_waits() {
 start_session
 mkdir "$work/run"
 printf 'earlier\r\n' >"$work/run/brelv.out"
-flock "$work/run/brelv.out" sleep 600 &
+# The holder is the sleep itself, so that killing it lets go of the lock and of the script's
+# output, which CTest waits for.
+(exec 9<>"$work/run/brelv.out" && flock 9 && exec sleep 600) </dev/null >/dev/null 2>&1 &
 holder=$!
 trap 'kill "$holder" 2>/dev/null; end_session' EXIT
 (cd "$work/run" && exec "$binary" --window >"$work/run/stdout" 2>"$work/run/stderr") &
