@@ -15,7 +15,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev
-  tmux ncurses-term xvfb xdotool imagemagick x11-utils openbox kbd xfonts-utils
+  tmux ncurses-term xvfb xdotool imagemagick x11-utils openbox kbd xfonts-utils strace
   clang-format clang libclang-rt-14-dev valgrind
   man-db desktop-file-utils dpkg-dev file
   chromium
