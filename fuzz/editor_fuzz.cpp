@@ -1,31 +1,45 @@
 // The whole program under random keystrokes. The input becomes up to 400 keys, each with a
-// Shift state, typed into the real RunProgram on the headless host and ended with Esc; after
-// every key the screen, font memory, editor state and brelv.out are checked against what the
-// editor promises. F2 saves go to a private temporary directory.
+// Shift state, typed into the real RunProgram on the headless host; after every key the
+// screen, font memory, editor state and brelv.out are checked against what the editor
+// promises. F2 saves go to a private temporary directory.
+//
+// The program runs on a thread of its own for the whole session and starts up once: between
+// inputs the harness puts the machine and the program's records back as they were when it
+// first waited for a key, which is the state a fresh start gives, instead of starting it
+// again (the mode set, the font load and the screen cost most of a short input). An input
+// that ends the program (Esc in the editor, Ctrl+Break) ends it for real, and the program
+// starts afresh for the next one.
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "console/console.h"
 #include "editor/editor_loop.h"
 #include "editor/glyph_grid.h"
 #include "editor/glyph_record.h"
 #include "editor/program.h"
 #include "editor/screen_layout.h"
 #include "fuzz_support.h"
+#include "pc/bios_keyboard.h"
 #include "pc/display.h"
 #include "pc/font_file.h"
+#include "pc/host.h"
 #include "pc/machine.h"
-#include "support/headless_host.h"
 
 namespace {
 
@@ -112,7 +126,13 @@ struct EditorState {
   pc::Glyph rows;
 };
 
-pc::DisplayCell Cell(int column, int row) { return pc::ReadDisplayCell(column - 1, row - 1); }
+// The screen as the checks read it: taken once per check, not cell by cell.
+pc::DisplayScreen shownScreen{};
+void TakeScreen() { shownScreen = pc::ReadDisplayScreen(); }
+
+pc::DisplayCell Cell(int column, int row) {
+  return shownScreen[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
+}
 
 std::string Text(int row, int first, int last) {
   std::string text;
@@ -255,13 +275,10 @@ class LogWindowModel {
 
 class Checker {
  public:
-  // The first look of the screen, taken when the editor first waits for a key.
-  void TakeSnapshot() {
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        snapshot_[Index(column, row)] = Cell(column, row);
-      }
-    }
+  // At the program's first wait for a key: its first look of the screen.
+  void Start(const pc::DisplayScreen& firstLook) {
+    snapshot_ = firstLook;
+    TakeScreen();
     std::string title(kTitleColumn - 1, ' ');
     title += TitleText().ToString();
     title.resize(kScreenColumns, ' ');
@@ -274,6 +291,7 @@ class Checker {
 
   void Check(const Step& step) {
     step_ = &step;
+    TakeScreen();
     CheckState();
     CheckGrid();
     CheckValues();
@@ -350,19 +368,27 @@ class Checker {
     }
   }
 
-  // Slot 0 shows the glyph being edited; no other slot is ever written.
+  // Slot 0 shows the glyph being edited, after every key.
   void CheckFont() const {
     if (pc::ReadDisplayGlyph(0) != GlyphRows) FailAt("font slot 0 differs from the glyph rows");
+  }
+
+ public:
+  // No other slot is ever written: looked at once an input's keys are typed, since a stray
+  // write stays.
+  static void CheckOtherSlots() {
+    const pc::DisplayFont font = pc::ReadDisplayFont();
     const pc::FontBitmap& standard = pc::StandardFont();
     for (unsigned code = 1; code <= kMaxByteValue; ++code) {
-      const auto slot = pc::ReadDisplayGlyph(static_cast<std::uint8_t>(code));
+      const auto& slot = font[code];
       const auto glyph = standard.Glyph(static_cast<std::uint8_t>(code));
       if (!std::equal(slot.begin(), slot.end(), glyph.begin())) {
-        FailAt("a font slot other than 0 changed", std::to_string(code));
+        fuzz::Fail("font slot %u changed", code);
       }
     }
   }
 
+ private:
   void CheckLayout(bool inPrompt) const {
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int column = 1; column <= kScreenColumns; ++column) {
@@ -457,11 +483,130 @@ class Checker {
     }
   }
 
-  std::array<pc::DisplayCell, kScreenColumns * kScreenRows> snapshot_{};
+  pc::DisplayScreen snapshot_{};
   EditorState lastEditorState_{};
   std::string expectedFile_;
   LogWindowModel log_;
   const Step* step_ = nullptr;
+};
+
+// The program on a thread of its own, typed on one step at a time: a step runs where the
+// program next waits for a key, and the caller goes on once the program waits again or has
+// ended. The two threads never run at once, so the checks read the machine undisturbed.
+class ProgramRunner : public pc::Host {
+ public:
+  ProgramRunner() {
+    std::thread([this] { Main(); }).detach();
+    WaitUntilWaiting();
+    TakeStartState();
+  }
+
+  // The program's thread: a run, and after its end, once told, a fresh start.
+  void Idle(pc::IdleKind kind, std::chrono::milliseconds) override {
+    if (kind == pc::IdleKind::kGlance) return;
+    std::function<void()> step;
+    {
+      std::unique_lock lock(mutex_);
+      waiting_ = true;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return step_ != nullptr; });
+      step = std::move(step_);
+      step_ = nullptr;
+      waiting_ = false;
+    }
+    step();
+  }
+
+  // Runs the step at the program's wait; the exit code when the program ended instead of
+  // waiting again.
+  std::optional<int> Step(std::function<void()> step) {
+    std::unique_lock lock(mutex_);
+    step_ = std::move(step);
+    changed_.notify_all();
+    changed_.wait(lock, [this] { return (waiting_ && step_ == nullptr) || ended_; });
+    return ended_;
+  }
+
+  // After the program ended: starts it afresh and waits for its first wait for a key.
+  void Restart() {
+    {
+      const std::lock_guard lock(mutex_);
+      ended_.reset();
+      changed_.notify_all();
+    }
+    WaitUntilWaiting();
+  }
+
+  // While the program waits for a key in the editor's loop: the machine and the program's
+  // records as they were at its first wait, as a fresh start leaves them. These are all the
+  // state the program keeps between keys outside the comment prompt.
+  void ResetToStart() {
+    pc::Machine& machine = pc::TheMachine();
+    machine = start_.machine;
+    machine.host = this;
+    CursorColumn = start_.cursorColumn;
+    CursorRow = start_.cursorRow;
+    ActiveCode = start_.activeCode;
+    QuitRequested = start_.quitRequested;
+    LastKeyCode = start_.lastKeyCode;
+    RandomSeed = start_.randomSeed;
+    GlyphRows = start_.glyphRows;
+    RecordLine = start_.recordLine;
+    CommentText = start_.commentText;
+    LogFile = start_.logFile;
+    LockNoteShown = start_.lockNoteShown;
+    ScreenSegment = start_.screenSegment;
+    SavedCursorShape = start_.savedCursorShape;
+  }
+
+  const pc::DisplayScreen& FirstLook() const { return firstLook_; }
+
+ private:
+  struct StartState {
+    pc::Machine machine;
+    std::uint8_t cursorColumn, cursorRow, activeCode;
+    bool quitRequested;
+    std::uint16_t lastKeyCode;
+    std::uint32_t randomSeed;
+    pc::Glyph glyphRows;
+    ShortString recordLine, commentText;
+    pc::TextFile logFile;
+    bool lockNoteShown;
+    std::uint16_t screenSegment, savedCursorShape;
+  };
+
+  void Main() {
+    for (;;) {
+      pc::ResetMachine();
+      pc::AttachHost(this);
+      const int exitCode = RunProgram();
+      std::unique_lock lock(mutex_);
+      ended_ = exitCode;
+      changed_.notify_all();
+      changed_.wait(lock, [this] { return !ended_; });
+    }
+  }
+
+  void WaitUntilWaiting() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return waiting_; });
+  }
+
+  void TakeStartState() {
+    start_ = StartState{pc::TheMachine(), CursorColumn, CursorRow,     ActiveCode,
+                        QuitRequested,    LastKeyCode,  RandomSeed,    GlyphRows,
+                        RecordLine,       CommentText,  LogFile,       LockNoteShown,
+                        ScreenSegment,    SavedCursorShape};
+    firstLook_ = pc::ReadDisplayScreen();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  bool waiting_ = false;              // the program waits for a key
+  std::function<void()> step_;        // to run at that wait
+  std::optional<int> ended_;          // the program ended with this code
+  StartState start_{};
+  pc::DisplayScreen firstLook_{};
 };
 
 // Turns the input into keys; each gets a check that runs once the program has handled it.
@@ -469,29 +614,25 @@ class Script {
  public:
   explicit Script(fuzz::ByteReader& input) { Build(input); }
 
-  int Run() {
-    pc::ResetMachine();
-    pc::HeadlessHost host;
-    host.Then([this] { checker_.TakeSnapshot(); });
+  // Types the keys into the program, which waits at its start. The program is left waiting
+  // in the editor's loop, or started afresh after an input that ends it.
+  void Run(ProgramRunner& program) {
+    checker_.Start(program.FirstLook());
     for (const Planned& planned : keys_) {
-      if (planned.isBreak) {
-        host.Break();
-        continue;
+      const std::optional<int> ended =
+          planned.isBreak ? program.Step(pc::RequestBreak) : program.Step([&planned] {
+            pc::QueueKeystroke(planned.step.code, planned.shiftFlags);
+          });
+      if (planned.endsProgram) {
+        const int expected = planned.isBreak ? kBreakExit : kNormalExit;
+        if (!ended) fuzz::Fail("the program went on after its last key (%s)", planned.step.name);
+        if (*ended != expected) fuzz::Fail("exit code %d, expected %d", *ended, expected);
+        program.Restart();
+        return;
       }
-      host.Type(planned.step.code, planned.shiftFlags);
-      if (planned.checked) host.Then([this, &planned] { checker_.Check(planned.step); });
+      if (ended) fuzz::Fail("the program ended (exit code %d) before its last key", *ended);
+      if (planned.checked) checker_.Check(planned.step);
     }
-    pc::ScopedHost attach(host);
-    int exitCode = 0;
-    try {
-      exitCode = RunProgram();
-    } catch (const pc::HostInputExhausted&) {
-      fuzz::Fail("the program waited for a key after its last one (Esc or Break)");
-    }
-    if (host.Remaining() != 0) fuzz::Fail("the program ended before its last key");
-    const int expectedExit = endsWithBreak_ ? kBreakExit : kNormalExit;
-    if (exitCode != expectedExit) fuzz::Fail("exit code %d, expected %d", exitCode, expectedExit);
-    return exitCode;
   }
 
   const Checker& Results() const { return checker_; }
@@ -502,6 +643,7 @@ class Script {
     std::uint8_t shiftFlags;
     bool checked;
     bool isBreak;
+    bool endsProgram;
   };
 
   // The prompt ends on Esc or Enter by scan code when the key has no printable character;
@@ -511,19 +653,23 @@ class Script {
     return (code & 0xFF) < kFirstPrintable && (scan == kScanEsc || scan == kScanEnter);
   }
 
+  // Esc in the editor ends the program: one in the middle of the input is left out, and one
+  // that is the input's last key ends the run (after Esc closes an open prompt).
   void Build(fuzz::ByteReader& input) {
     keys_.reserve(kMaxKeys + 2);
     bool inPrompt = false;
+    bool quits = false;
     while (!input.Empty() && keys_.size() < kMaxKeys) {
       const std::uint8_t op = input.Byte();
       const std::uint8_t shiftFlags = static_cast<std::uint8_t>(op >> kShiftBitsShift);
       const std::size_t choice = (op & kChoiceMask) % kChoiceCount;
       std::uint16_t code = 0;
       const char* name = "key";
+      quits = false;
       if (choice == kBreakChoice) {
         if (input.Byte() != kBreakConfirmation) continue;
-        keys_.push_back({Step{keys_.size() + 1, "Break", 0, false, false, false}, 0, false, true});
-        endsWithBreak_ = true;
+        keys_.push_back(
+            {Step{keys_.size() + 1, "Break", 0, false, false, false}, 0, false, true, true});
         return;
       }
       if (choice == kRawWordChoice) {
@@ -535,22 +681,27 @@ class Script {
         code = kKeys[choice].code;
         name = kKeys[choice].name;
       }
-      // Esc in the editor ends the program: it comes only at the end.
-      if (!inPrompt && (code >> 8) == kScanEsc) continue;
+      if (!inPrompt && (code >> 8) == kScanEsc) {
+        quits = true;
+        continue;
+      }
       const bool enters = !inPrompt && (code >> 8) == kScanF2;
       const bool ends = inPrompt && EndsPrompt(code);
       inPrompt = (inPrompt && !ends) || enters;
-      keys_.push_back(
-          {Step{keys_.size() + 1, name, code, inPrompt, ends, enters}, shiftFlags, true, false});
+      keys_.push_back({Step{keys_.size() + 1, name, code, inPrompt, ends, enters}, shiftFlags, true,
+                       false, false});
     }
     if (inPrompt) {
-      keys_.push_back({Step{keys_.size() + 1, "Esc", kEscKey, false, true, false}, 0, true, false});
+      keys_.push_back(
+          {Step{keys_.size() + 1, "Esc", kEscKey, false, true, false}, 0, true, false, false});
     }
-    keys_.push_back({Step{keys_.size() + 1, "Esc", kEscKey, false, false, false}, 0, false, false});
+    if (quits) {
+      keys_.push_back(
+          {Step{keys_.size() + 1, "Esc", kEscKey, false, false, false}, 0, false, false, true});
+    }
   }
 
   std::vector<Planned> keys_;
-  bool endsWithBreak_ = false;
   Checker checker_;
 };
 
@@ -608,11 +759,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // Started once, at the first input, and never stopped: its thread waits for the next key.
+  static ProgramRunner& program = *new ProgramRunner;
   const InWorkDirectory inWorkDirectory;
   std::filesystem::remove("brelv.out");
+  program.ResetToStart();
   fuzz::ByteReader input(data, size);
   Script script(input);
-  script.Run();
+  script.Run(program);
+  Checker::CheckOtherSlots();
   const std::string file = ReadLogFile();
   CheckLogFileLines(file);
   if (file != script.Results().ExpectedFile()) fuzz::Fail("brelv.out differs at the end");

@@ -16,7 +16,7 @@ run_packages=(
 )
 test_packages=(
   libgtest-dev libbenchmark-dev libxdamage-dev libxtst-dev gbdfed
-  tmux ncurses-term xvfb xdotool imagemagick x11-utils openbox kbd xfonts-utils
+  tmux ncurses-term xvfb xdotool imagemagick x11-utils openbox kbd xfonts-utils strace
   xterm xfonts-terminus
   clang-format clang libclang-rt-14-dev valgrind shellcheck cmake-format
   man-db desktop-file-utils dpkg-dev file lintian

@@ -155,7 +155,8 @@ std::string HelpText() {
          "  74           the window's display was lost (reported on standard error)\n"
          "  255          broken off with Ctrl+C\n"
          "  128+N        ended by signal N (129 hang-up, 130 interrupt, 131 quit,\n"
-         "               138 SIGUSR1, 143 terminate, ...); SIGPIPE is ignored\n"
+         "               138 SIGUSR1, 143 terminate, ...); SIGPIPE and SIGXFSZ are\n"
+         "               ignored (the failed write says so), SIGTSTP suspends\n"
          "\n"
          "The program writes no file but brelv.out, in the current directory.\n";
 }

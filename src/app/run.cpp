@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -60,6 +61,9 @@ int Run(const CommandLine& commandLine) {
 }  // namespace
 
 int RunRuneloom(std::span<const std::string_view> arguments) {
+  // From the start, not only while the screen runs: `runeloom --help | head -1` gets a failed
+  // write and exit code 1, not death by SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   const CommandLineResult parsed = ParseCommandLine(arguments);
   if (!parsed.commandLine) return FailWithUsage(parsed.error);
   switch (parsed.commandLine->action) {

@@ -64,6 +64,7 @@ void PrepareEditor() {
   CursorRow = 1;
   ActiveCode = kLowestCode;
   QuitRequested = false;
+  LockNoteShown = false;
   FlushKeyboard();
   DrawCursorCell(CursorColumn, CursorRow, true);
   ShowRowValues();

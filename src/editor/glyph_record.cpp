@@ -10,6 +10,7 @@
 ShortString RecordLine;
 ShortString CommentText;
 pc::TextFile LogFile;
+bool LockNoteShown = false;
 
 namespace {
 
@@ -31,10 +32,20 @@ std::uint16_t AppendToLogFile() {
 }
 
 // A failed save leaves the editor running with its glyph; the log window says what happened.
-void ShowSaveFailure() {
+void ShowSaveFailure(std::uint16_t result) {
   WriteLineEnd();
-  WriteText(ShortString("Save failed: ") + kLogFileName + ": " + pc::FileErrorReason(LogFile) +
-            " (record not saved)");
+  const ShortString what = result == pc::dos_error::kLockViolation
+                               ? ShortString("another program is holding ") + kLogFileName
+                               : ShortString(kLogFileName) + ": " + pc::FileErrorReason(LogFile);
+  WriteText(ShortString("Save failed: ") + what + " (record not saved)");
+}
+
+// Where the file system has no locks the record is appended all the same; the message line
+// says so after the first such save of the run, where the next prompt covers it.
+void NoteMissingLock() {
+  if (!LogFile.lockUnavailable || LockNoteShown) return;
+  LockNoteShown = true;
+  WriteAt(kPromptColumn, kPromptRow, ShortString(kNoLockNote));
 }
 
 }  // namespace
@@ -58,8 +69,10 @@ void SaveGlyphRecord() {
   GotoPosition(1, kLogRows);
   WriteLineEnd();
   WriteText(RecordLine);
-  if (AppendToLogFile() != pc::dos_error::kNone) ShowSaveFailure();
+  const std::uint16_t result = AppendToLogFile();
+  if (result != pc::dos_error::kNone) ShowSaveFailure(result);
   SetOutputWindow(1, 1, kScreenColumns, kScreenRows);
+  NoteMissingLock();
 }
 
 bool FileExists(const ShortString& name) {

@@ -20,12 +20,14 @@ Glyph ReadDisplayGlyph(std::uint8_t code) {
   return rows;
 }
 
+// In one pass over the two planes: front ends and checks read the whole page often.
 DisplayScreen ReadDisplayScreen() {
+  const VgaAdapter& vga = TheMachine().vga;
+  const auto& characters = vga.planes[kCharacterPlane];
+  const auto& attributes = vga.planes[kAttributePlane];
   DisplayScreen cells{};
-  for (int row = 0; row < kDisplayRows; ++row)
-    for (int column = 0; column < kDisplayColumns; ++column)
-      cells[static_cast<std::size_t>(row * kDisplayColumns + column)] =
-          ReadDisplayCell(column, row);
+  for (std::size_t cell = 0; cell < cells.size(); ++cell)
+    cells[cell] = {characters[cell * 2], attributes[cell * 2]};
   return cells;
 }
 

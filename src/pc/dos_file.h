@@ -1,18 +1,22 @@
 // The file services of the system for one text file at a time: bind a name, create or open for
 // appending, write lines, close; and the directory search. Every call returns an error code
 // the caller tests (0 for success), in the system's numbering: 2 file not found, 3 path not
-// found, 4 too many open files, 5 access denied, 101 disk write error.
+// found, 4 too many open files, 5 access denied, 33 lock violation, 101 disk write error.
 //
 // A record reaches the disk whole or not at all: lines are kept until the close, which writes
-// them in one piece; when that fails, the file is put back exactly as it was before the open.
-// Several programs may append to one file at once: from the open to the close the file is held
-// under an exclusive advisory lock (flock), and its end is found only once the lock is held, so
-// no record overwrites, splits or merges with another's. A file with an end-of-file mark is cut
-// at the mark before the lines are written there in one call: a program killed at any moment
-// leaves the old content (perhaps without the mark and what followed it) or the new lines
-// whole at the mark, never a fragment.
+// them in one call; when that fails, the file is put back as it was before the open.
+// The file is opened for appending (O_APPEND), so the kernel puts each write at the end as it
+// is at that moment: no record overwrites another's, even where the file system has no locks,
+// and a file that may only be appended to (chattr +a) can be saved to. Several programs may
+// append to one file at once: from the open to the close the file is also held under an
+// exclusive advisory lock (flock), which orders the saves and guards the cut at an
+// end-of-file mark; its end is found only once the lock is held. A record at a mark takes the
+// mark's place: one write when it covers what followed the mark, else after cutting the file
+// to the record's length, which keeps the mark. A program killed at any moment leaves the old
+// text up to its mark or the new lines whole in the mark's place, never a fragment.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,6 +30,7 @@ inline constexpr std::uint16_t kPathNotFound = 3;
 inline constexpr std::uint16_t kTooManyOpenFiles = 4;
 inline constexpr std::uint16_t kAccessDenied = 5;
 inline constexpr std::uint16_t kNoMoreFiles = 18;
+inline constexpr std::uint16_t kLockViolation = 33;  // another program held the file too long
 inline constexpr std::uint16_t kFileNotOpen = 103;
 inline constexpr std::uint16_t kDiskWriteError = 101;
 }  // namespace dos_error
@@ -40,9 +45,15 @@ struct TextFile {
   bool created = false;      // made by this open: removed again if the close fails
   std::int64_t writeAt = 0;  // where the lines go: the end, or the end-of-file mark
   std::int64_t lengthBefore = 0;
-  std::string tailBefore;  // the bytes from writeAt on, to put back after a failure
-  std::string pending;     // lines written but not yet on the disk
-  int hostError = 0;       // what the host system said about the last failure
+  std::string tailBefore;          // the bytes from writeAt on, to put back after a failure
+  std::string pending;             // lines written but not yet on the disk
+  std::int64_t appendedAt = -1;    // where the close's append began, once it has written
+  std::int64_t appendedBytes = 0;  // how much of it the system took
+  // The last open found no locks on the file's system (some network file systems): the file
+  // was opened and is appended to all the same.
+  bool lockUnavailable = false;
+  int hostError = 0;           // what the host system said about the last failure
+  bool heldByAnother = false;  // the last failure: another program held the lock too long
 };
 
 std::uint16_t AssignFile(TextFile& file, std::string_view name);
@@ -59,12 +70,18 @@ std::uint16_t CloseFile(TextFile& file);
 // The host system's words for the last failure, e.g. "Permission denied".
 std::string FileErrorReason(const TextFile& file);
 
+// How long an open waits for another program's lock before it fails with kLockViolation; tests
+// shorten it. While it waits, the host glances at its input every few milliseconds, so a
+// signal or a lost display ends the program at once.
+inline constexpr std::chrono::milliseconds kDefaultLockWait{10000};
+void SetLockWait(std::chrono::milliseconds wait);
+
 // For tests: the steps of a save, and a procedure called after each of them in this process
 // (nothing by default), so that a test can stop the process at a chosen step.
 enum class FileStep {
   kOpened,   // opened, the lock not yet held
   kLocked,   // locked, the end found
-  kCut,      // an end-of-file mark and what followed it removed
+  kCut,      // cut after an end-of-file mark to the length of the shorter lines to come
   kWritten,  // the lines written
   kSynced,   // on the disk, before the close that releases the lock
 };

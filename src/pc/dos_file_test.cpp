@@ -394,33 +394,60 @@ void KillAtStep(FileStep step) {
   if (step == killAt) ::raise(SIGKILL);
 }
 
-// A save over an end-of-file mark killed after each of its steps: the file holds its old
-// content, the old content cut at the mark, or the record whole at the mark; never the record
-// followed by old bytes.
-TEST_F(DosFileTest, SaveKilledAtAnyStepLeavesNoFragment) {
+std::multiset<FileStep> stepsSeen;
+void NoteStep(FileStep step) { stepsSeen.insert(step); }
+
+// A save over an end-of-file mark killed after each of its steps: the file holds the old text
+// with its mark (what follows a mark is no text: perhaps less of it), or the record whole in
+// the mark's place; never the old text without its mark, nor the record followed by old bytes.
+// A record shorter than the old tail is written after the file is cut to the record's length;
+// a longer one covers the tail in one write.
+TEST_F(DosFileTest, SaveKilledAtAnyStepLeavesTheOldTextOrTheWholeRecord) {
   const std::string kept = "record 1\r\n";
-  const std::string before = kept + "\x1A" + std::string(100, 't');  // longer than the record
-  const std::string after = kept + "short\r\n";
+  const std::string longTail = "\x1A" + std::string(100, 't');
+  const std::string shortTail = "\x1Att";
+  const std::string record = "short";
+  const std::string after = kept + record + "\r\n";
+  const std::size_t cutLength = after.size();
   struct Case {
     FileStep step;
+    std::string tail;
     std::string expected;
   };
   const Case cases[] = {
-      {FileStep::kOpened, before}, {FileStep::kLocked, before}, {FileStep::kCut, kept},
-      {FileStep::kWritten, after}, {FileStep::kSynced, after},
+      {FileStep::kOpened, longTail, kept + longTail},
+      {FileStep::kLocked, longTail, kept + longTail},
+      {FileStep::kCut, longTail, (kept + longTail).substr(0, cutLength)},
+      {FileStep::kWritten, longTail, after},
+      {FileStep::kSynced, longTail, after},
+      {FileStep::kLocked, shortTail, kept + shortTail},
+      {FileStep::kWritten, shortTail, after},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.step));
+    SCOPED_TRACE(c.tail.size());
     const std::string path = dir_ / "brelv.out";
-    WriteBytes(path, before);
+    WriteBytes(path, kept + c.tail);
     const int status = InChild([&] {
       killAt = c.step;
       SetFileStepHook(KillAtStep);
-      SaveRecord(path, "short");
+      SaveRecord(path, record);
     });
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
     EXPECT_EQ(ReadBytes(path), c.expected);
   }
+}
+
+// A record that covers the old tail is written without a cut.
+TEST_F(DosFileTest, ARecordLongerThanTheTailIsWrittenWithoutACut) {
+  const std::string path = dir_ / "brelv.out";
+  WriteBytes(path, "kept\r\n\x1Axy");
+  stepsSeen.clear();
+  SetFileStepHook(NoteStep);
+  EXPECT_EQ(AppendLines(path, {"a record"}), dos_error::kNone);
+  SetFileStepHook(nullptr);
+  EXPECT_EQ(ReadBytes(path), "kept\r\na record\r\n");
+  EXPECT_EQ(stepsSeen.count(FileStep::kCut), 0u);
 }
 
 // Only the end of the file is looked at: a huge file appends as quickly as a small one.

@@ -14,7 +14,10 @@ namespace {
 // The signals of fixed number whose default action ends the process; the real-time signals
 // are added at run time (their range depends on the C library).
 constexpr std::array kEndSignals{SIGHUP,    SIGINT,    SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM,
-                                 SIGSTKFLT, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR};
+                                 SIGSTKFLT, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR};
+// Ignored: the write that raised them fails instead (EPIPE, EFBIG), and the program says so; a
+// save over the file-size limit is a failed save like one on a full disk.
+constexpr std::array kIgnoredSignals{SIGPIPE, SIGXFSZ};
 
 volatile std::sig_atomic_t caughtSignal = 0;
 // The self-pipe: the handler writes a byte (write is async-signal-safe), a waiter polls the
@@ -65,7 +68,7 @@ SignalWatch::SignalWatch() {
   saved.clear();
   if (::pipe2(wakePipe.data(), O_NONBLOCK | O_CLOEXEC) != 0) wakePipe = {-1, -1};
   for (const int number : WatchedSignals()) Install(number, OnEndSignal);
-  Install(SIGPIPE, SIG_IGN);
+  for (const int number : kIgnoredSignals) Install(number, SIG_IGN);
 }
 
 SignalWatch::~SignalWatch() {

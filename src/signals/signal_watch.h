@@ -4,8 +4,9 @@
 // end sees it where the program waits for keys and ends the program the normal way, so that
 // the terminal is restored and brelv.out, closed after every record, stays whole. The exit
 // code is then 128 plus the signal's number, as shells report a process a signal has ended.
-// A broken pipe is ignored: the failed write reports it. Crashes (a bad memory access, an
-// abort) are left to the front end's own handlers.
+// A broken pipe and a file grown past the size limit are ignored: the failed write reports it.
+// Crashes (a bad memory access, an abort, a trap, a bad system call) are left to the front
+// end's own handlers.
 #pragma once
 
 #include <csignal>

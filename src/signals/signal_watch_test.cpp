@@ -18,7 +18,7 @@ bool HandlerIs(int signalNumber, void (*handler)(int)) {
 // first one counts.
 TEST(SignalWatchTest, EndingSignalsAreCaughtAndTheFirstCounts) {
   for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGTERM, SIGVTALRM,
-                           SIGPROF, SIGXCPU, SIGXFSZ, SIGRTMIN, SIGRTMAX}) {
+                           SIGPROF, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
     SCOPED_TRACE(number);
     SignalWatch watch;
     EXPECT_FALSE(SignalWatch::Caught());
@@ -29,14 +29,16 @@ TEST(SignalWatchTest, EndingSignalsAreCaughtAndTheFirstCounts) {
   }
 }
 
-TEST(SignalWatchTest, BrokenPipeIsIgnoredAndEverythingIsPutBack) {
-  {
+// A broken pipe and a write past the file-size limit fail the write, which says so: a save
+// over the limit is a failed save, not the end of the program.
+TEST(SignalWatchTest, BrokenPipeAndFileSizeAreIgnoredAndEverythingIsPutBack) {
+  for (const int number : {SIGPIPE, SIGXFSZ}) {
     SignalWatch watch;
-    std::raise(SIGPIPE);
-    EXPECT_FALSE(SignalWatch::Caught());
-    EXPECT_TRUE(HandlerIs(SIGPIPE, SIG_IGN));
+    std::raise(number);
+    EXPECT_FALSE(SignalWatch::Caught()) << number;
+    EXPECT_TRUE(HandlerIs(number, SIG_IGN)) << number;
   }
-  for (const int number : {SIGPIPE, SIGUSR1, SIGQUIT, SIGRTMIN})
+  for (const int number : {SIGPIPE, SIGXFSZ, SIGUSR1, SIGQUIT, SIGRTMIN})
     EXPECT_TRUE(HandlerIs(number, SIG_DFL)) << number;
 }
 

@@ -1,6 +1,7 @@
 #include "term/curses_session.h"
 
 #include <curses.h>
+#include <pthread.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -29,7 +30,8 @@ constexpr int kDefaultCursorShape = 0;
 constexpr std::string_view kMouseOn = "\x1b[?1002h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1002l";
 
-constexpr std::array<int, 5> kFatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The signals whose default action dumps core and that the signal watch leaves alone.
+constexpr std::array kFatalSignals{SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS};
 
 // What a crash handler needs, prepared while ncurses runs: only async-signal-safe calls use it.
 volatile std::sig_atomic_t cursesActive = 0;
@@ -41,6 +43,51 @@ std::array<struct sigaction, kFatalSignals.size()> previousFatalActions{};
 SCREEN* screen = nullptr;
 bool cursorShapeSet = false;
 bool mouseEnabled = false;
+
+// SIGTSTP: set by the handler, taken by the front end where it waits.
+volatile std::sig_atomic_t stopRequested = 0;
+struct sigaction previousStopAction {};
+bool stopHandled = false;
+
+void OnStopSignal(int) { stopRequested = 1; }
+
+// Replaces ncurses' own handler, which would stop the program with the mouse reports and the
+// cursor's shape still on. A shell that started the program with the signal ignored (no job
+// control) keeps it ignored.
+void HandleStopSignal() {
+  struct sigaction current {};
+  sigaction(SIGTSTP, nullptr, &current);
+  if (current.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait for keys returns at once
+  stopHandled = sigaction(SIGTSTP, &action, &previousStopAction) == 0;
+}
+
+void RestoreStopSignal() {
+  if (stopHandled) sigaction(SIGTSTP, &previousStopAction, nullptr);
+  stopHandled = false;
+  stopRequested = 0;
+}
+
+// Stops the process by the signal's default action, as if the handler were not there, and
+// returns once it goes on. A process whose group has no shell to come back to is not stopped
+// (the system discards the signal): it goes on at once.
+void StopNow() {
+  struct sigaction defaultAction {
+  }, handler{};
+  defaultAction.sa_handler = SIG_DFL;
+  sigemptyset(&defaultAction.sa_mask);
+  sigaction(SIGTSTP, &defaultAction, &handler);
+  sigset_t stop, previous;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  pthread_sigmask(SIG_UNBLOCK, &stop, &previous);
+  std::raise(SIGTSTP);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  sigaction(SIGTSTP, &handler, nullptr);
+}
 
 // Puts the terminal back and lets the signal take its default course (a core dump, say).
 void OnFatalSignal(int signalNumber) {
@@ -129,18 +176,16 @@ bool CursesSession::Start(std::string& error) {
   PrepareResetBytes();
   cursesActive = 1;
   InstallFatalHandlers();
+  HandleStopSignal();
   started_ = true;
   return true;
 }
 
-void CursesSession::Stop() {
-  if (!started_) return;
-  started_ = false;
-  if (mouseEnabled) {
-    Send(kMouseOff);
-    mouseEnabled = false;
-    PrepareResetBytes();
-  }
+// Everything the session turned on goes off: the mouse reports and the cursor's shape here,
+// then ncurses leaves keypad mode and the alternate screen, shows the cursor and puts the
+// terminal's modes back (endwin).
+void LeaveTerminal() {
+  if (mouseEnabled) CursesSession::Send(kMouseOff);
   if (cursorShapeSet) {
     const char* reset = Capability("Se");
     const char* shape = Capability("Ss");
@@ -153,10 +198,36 @@ void CursesSession::Stop() {
   }
   curs_set(1);
   endwin();
+}
+
+void CursesSession::Stop() {
+  if (!started_) return;
+  started_ = false;
+  RestoreStopSignal();
+  LeaveTerminal();
+  if (mouseEnabled) {
+    mouseEnabled = false;
+    PrepareResetBytes();
+  }
   cursesActive = 0;
   RemoveFatalHandlers();
   delscreen(screen);
   screen = nullptr;
+}
+
+bool CursesSession::StopRequested() { return stopRequested != 0; }
+
+// The cursor's shape comes back with the caller's redraw, which sets it again.
+void CursesSession::Suspend() {
+  stopRequested = 0;
+  if (!started_) return;
+  LeaveTerminal();
+  cursesActive = 0;  // a crash while stopped has nothing to restore
+  StopNow();
+  cursesActive = 1;
+  doupdate();  // after endwin: raw mode, the alternate screen and the keypad mode again
+  keypad(stdscr, TRUE);
+  if (mouseEnabled) Send(kMouseOn);
 }
 
 std::optional<std::string> CursesSession::MissingCapability() {

@@ -27,6 +27,16 @@ class CursesSession {
   // modes reset. Safe to call more than once.
   void Stop();
 
+  // Whether the shell asked the program to stop (SIGTSTP: kill -TSTP, or Ctrl+Z where the
+  // terminal sends it) since the last Suspend(). The signal only sets this flag and interrupts
+  // a wait; the front end then suspends where it waits for keys.
+  static bool StopRequested();
+  // Stops the program for the shell: everything Start and EnableMouse turned on (mouse
+  // reports, the cursor's shape, keypad mode, the alternate screen, raw mode) is turned off
+  // first, as at the end; the process then stops until the shell lets it go on (SIGCONT),
+  // when the modes come back on. The caller redraws the whole screen afterwards.
+  void Suspend();
+
   // What the terminal whose description ncurses has loaded lacks to show a full screen, worded
   // to follow "it cannot"; nothing when it can: it needs to place the cursor anywhere (a
   // "dumb" terminal only writes on, line after line).

@@ -34,10 +34,11 @@ class SignalsHeld {
   SignalsHeld() {
     sigset_t held;
     sigemptyset(&held);
-    // The signals that end a wait for keys: those that end the program, and a change of the
-    // terminal's size.
+    // The signals that end a wait for keys: those that end the program, a change of the
+    // terminal's size, and the shell's request to stop.
     signals::SignalWatch::AddWatched(held);
     sigaddset(&held, SIGWINCH);
+    sigaddset(&held, SIGTSTP);
     pthread_sigmask(SIG_BLOCK, &held, &previous_);
   }
   ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -51,8 +52,9 @@ class SignalsHeld {
 
 class TerminalHost : public pc::Host {
  public:
-  TerminalHost(TerminalDisplay& display, TerminalKeyboard& keyboard, bool mouse)
-      : display_(display), keyboard_(keyboard) {
+  TerminalHost(CursesSession& session, TerminalDisplay& display, TerminalKeyboard& keyboard,
+               bool mouse)
+      : session_(session), display_(display), keyboard_(keyboard) {
     if (mouse)
       keyboard_.ReceiveMouse([this](const mouse::Event& event) { return TypeMouse(event); });
   }
@@ -65,6 +67,7 @@ class TerminalHost : public pc::Host {
   void Idle(pc::IdleKind kind, std::chrono::milliseconds) override {
     const SignalsHeld held;
     EndOnSignal();
+    SuspendOnRequest();
     waiting_ = kind == pc::IdleKind::kWait;
     ownKeysPending_ = 0;  // the program has taken every key typed before
     if (waiting_) TypeHeldMouse();
@@ -78,6 +81,7 @@ class TerminalHost : public pc::Host {
       Handle(keyboard_.WaitAndRead(held.Previous()));
     }
     EndOnSignal();
+    SuspendOnRequest();
   }
 
   // What the program wrote since it last waited for a key.
@@ -86,6 +90,19 @@ class TerminalHost : public pc::Host {
  private:
   static void EndOnSignal() {
     if (const auto code = signals::SignalWatch::CaughtExitCode()) pc::EndProgram(*code);
+  }
+
+  // kill -TSTP (or Ctrl+Z where the terminal sends it): the terminal goes back to the shell as
+  // at the end, and the whole screen comes back once the program goes on. Whatever else is put
+  // on the terminal beside the text cells must be taken off here, before the session suspends,
+  // as at the end; Invalidate redraws all of it afterwards.
+  void SuspendOnRequest() {
+    if (!CursesSession::StopRequested()) return;
+    display_.RemovePictures();
+    session_.Suspend();
+    display_.Invalidate();
+    display_.Refresh();
+    EndOnSignal();  // a signal that came while the program was stopped
   }
 
   // The mouse's keys go into the keyboard in the place of the report among the keys. The
@@ -120,6 +137,7 @@ class TerminalHost : public pc::Host {
     }
   }
 
+  CursesSession& session_;
   TerminalDisplay& display_;
   TerminalKeyboard& keyboard_;
   mouse::Translator translator_;
@@ -151,7 +169,7 @@ int RunInTerminal(const TerminalOptions& options, std::string& error) {
   display.DrawPicturesWith(graphics.get());
   TerminalKeyboard keyboard;
   keyboard.PassOnlyEscapeUnless([&display] { return display.FitsTerminal(); });
-  TerminalHost host(display, keyboard, options.mouse);
+  TerminalHost host(session, display, keyboard, options.mouse);
   if (options.mouse) session.EnableMouse();
   int exitCode = 0;
   {

@@ -20,11 +20,19 @@ HeadlessHost& HeadlessHost::Break() {
   return *this;
 }
 
+HeadlessHost& HeadlessHost::OnGlance(std::function<void()> action) {
+  onGlance_ = std::move(action);
+  return *this;
+}
+
 // A glance (the first empty poll after a key) types nothing: the program's own flushes of the
 // keyboard would otherwise swallow the script. Only a program that keeps waiting gets the next
 // step.
 void HeadlessHost::Idle(IdleKind kind, std::chrono::milliseconds) {
-  if (kind == IdleKind::kGlance) return;
+  if (kind == IdleKind::kGlance) {
+    if (onGlance_) onGlance_();
+    return;
+  }
   if (script_.empty()) {
     throw HostInputExhausted(
         "the program is waiting for a keystroke, but the test's keystroke script is used up");

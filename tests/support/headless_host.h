@@ -26,6 +26,9 @@ class HeadlessHost : public Host {
   HeadlessHost& Then(std::function<void()> action);
   // Ctrl+Break.
   HeadlessHost& Break();
+  // Something to run at every glance (the program looks at its input without waiting, as a
+  // front end then looks for signals); it does not use up the script.
+  HeadlessHost& OnGlance(std::function<void()> action);
 
   std::size_t Remaining() const { return script_.size(); }
 
@@ -39,6 +42,7 @@ class HeadlessHost : public Host {
   struct BreakRequest {};
   using Step = std::variant<Keystroke, std::function<void()>, BreakRequest>;
   std::deque<Step> script_;
+  std::function<void()> onGlance_;
 };
 
 }  // namespace pc
