@@ -254,7 +254,7 @@ std::string Maxp(const FontFacts& facts) {
   out.U16(0);     // composite points
   out.U16(0);     // composite contours
   out.U16(2);     // zones: the twilight zone too, as usual
-  out.Zeros(18);  // no hinting program: twilight points .. component depth
+  out.Zeros(16);  // no hinting program: twilight points .. component depth
   return out.Take();
 }
 
