@@ -135,6 +135,30 @@ TEST_F(SfntConsumersTest, PangoDrawsTheSamplePixelForPixel) {
   }
 }
 
+// The README's recipe for GTK terminals, with the system's own fontconfig (Debian's rejects
+// bitmap fonts unless accepted by name): the font in ~/.local/share/fonts, accepted in
+// ~/.config/fontconfig/conf.d, is what fontconfig matches for its family at 16 pixels.
+TEST_F(SfntConsumersTest, TheUsersFontFolderRecipeFindsTheBitmapFont) {
+  if (!HaveTool("fc-match") || !HaveTool("pango-view"))
+    GTEST_SKIP() << "skipped: fc-match (fontconfig) or pango-view (pango1.0-tools) is missing";
+  const fs::path home = dir_ / "home";
+  fs::create_directories(home / ".local/share/fonts");
+  fs::create_directories(home / ".config/fontconfig/conf.d");
+  fs::copy_file(BuildNamed("mine.otb"), home / ".local/share/fonts/mine.otb");
+  WriteAll(
+      home / ".config/fontconfig/conf.d/71-accept-runeloom-test.conf",
+      "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+      "<fontconfig>\n  <selectfont><acceptfont><pattern>\n    <patelt name=\"family\"><string>" +
+          std::string(kFamily) +
+          "</string></patelt>\n  </pattern></acceptfont></selectfont>\n</fontconfig>\n");
+  const std::string user =
+      "env -u FONTCONFIG_FILE -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME=" + Quote(home.string()) +
+      " XDG_CACHE_HOME=" + Quote((home / ".cache").string()) + " ";
+  EXPECT_EQ(Output(user + "fc-match -f '%{family}|%{file}\\n' " +
+                   Quote(std::string(kFamily) + ":pixelsize=16")),
+            std::string(kFamily) + "|" + (home / ".local/share/fonts/mine.otb").string() + "\n");
+}
+
 TEST_F(SfntConsumersTest, FontToolsListsTheTablesAndTheNamesHoldWhatWasGiven) {
   if (!HaveTool("ttx")) GTEST_SKIP() << "skipped: ttx (Debian package fonttools) is missing";
   const auto tags = [&](const fs::path& font) {
