@@ -113,12 +113,6 @@ std::string_view FormatName(Format format) {
   return {};
 }
 
-std::optional<char32_t> CodeCharacter(const BuiltFont& font, std::uint8_t code) {
-  for (const std::u32string& text : font.unicode[code])
-    if (text.size() == 1) return text[0];
-  return std::nullopt;
-}
-
 std::string FontBytes(Format format, const BuiltFont& font, const FontFileOptions& options) {
   switch (format) {
     case Format::kPsf:

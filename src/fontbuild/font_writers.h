@@ -36,9 +36,6 @@ std::optional<Format> FormatNamed(std::string_view name);
 std::optional<Format> FormatOfPath(std::string_view path);
 std::string_view FormatName(Format format);
 
-// The Unicode character a code stands for in font's table: its first single character.
-std::optional<char32_t> CodeCharacter(const BuiltFont& font, std::uint8_t code);
-
 // The C identifier a header takes from its file name: letters, digits and "_", with "font_"
 // before a leading digit, and made usable as below.
 std::string SymbolFromPath(std::string_view path);

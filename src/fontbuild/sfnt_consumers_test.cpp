@@ -172,6 +172,18 @@ TEST_F(SfntConsumersTest, FontToolsListsTheTablesAndTheNamesHoldWhatWasGiven) {
   };
   EXPECT_EQ(tags(BuildNamed("mine.otb")), "EBDT EBLC OS/2 cmap head hhea hmtx maxp name post ");
   EXPECT_EQ(tags(BuildNamed("mine.ttf")), "OS/2 cmap glyf head hhea hmtx loca maxp name post ");
+  // fontTools reads every table of both, checking each table's checksum and the whole file's
+  // (checkChecksums=2 raises on a mismatch), and ttx prints no warning.
+  for (const char* font : {"fonts/mine.otb", "fonts/mine.ttf"}) {
+    SCOPED_TRACE(font);
+    EXPECT_EQ(Output("/usr/bin/python3 -c 'import sys; from fontTools.ttLib import TTFont\n"
+                     "f = TTFont(sys.argv[1], checkChecksums=2)\n"
+                     "for tag in f.keys(): f[tag]\n"
+                     "print(f[\"maxp\"].numGlyphs)' " +
+                     Quote((dir_ / font).string())),
+              "257\n");
+    EXPECT_EQ(Output("ttx -q -o /dev/null " + Quote((dir_ / font).string())), "");
+  }
   const std::string names =
       Output("ttx -q -t name -o - " + Quote((dir_ / "fonts/mine.ttf").string()));
   EXPECT_NE(names.find(kCopyright), std::string::npos) << names;

@@ -20,6 +20,11 @@ void Writer::PatchU32(std::size_t offset, std::uint32_t value) {
   }
 }
 
+SearchFields SearchFieldsFor(unsigned count, unsigned size) {
+  const unsigned power = count == 0 ? 1 : std::bit_floor(count);
+  return {power * size, static_cast<unsigned>(std::countr_zero(power)), (count - power) * size};
+}
+
 std::uint32_t Checksum(std::string_view bytes) {
   std::uint32_t sum = 0;
   for (std::size_t at = 0; at < bytes.size(); at += 4) {
@@ -37,15 +42,13 @@ std::string FontFile(std::vector<Table> tables) {
   std::sort(tables.begin(), tables.end(),
             [](const Table& a, const Table& b) { return a.tag < b.tag; });
   const auto count = static_cast<unsigned>(tables.size());
-  // The search fields: the largest power of two not above the count, and what it leaves.
-  const unsigned power = count == 0 ? 0 : std::bit_floor(count);
-  const unsigned entrySelector = power == 0 ? 0 : static_cast<unsigned>(std::countr_zero(power));
+  const SearchFields search = SearchFieldsFor(count, static_cast<unsigned>(kDirectoryEntrySize));
   Writer out;
   out.U32(kTrueTypeVersion);
   out.U16(count);
-  out.U16(power * 16);
-  out.U16(entrySelector);
-  out.U16(count * 16 - power * 16);
+  out.U16(search.range);
+  out.U16(search.selector);
+  out.U16(search.shift);
   std::size_t offset = kOffsetTableSize + kDirectoryEntrySize * tables.size();
   std::size_t headOffset = 0;
   for (Table& table : tables) {

@@ -43,6 +43,13 @@ struct Table {
   std::string bytes;
 };
 
+// The binary search fields of the table directory and of cmap format 4: for count items of
+// size bytes, the largest power of two not above count times size, its log, and the rest.
+struct SearchFields {
+  unsigned range, selector, shift;
+};
+SearchFields SearchFieldsFor(unsigned count, unsigned size);
+
 // The sum of the bytes as big-endian 32-bit words, the last one padded with zeros.
 std::uint32_t Checksum(std::string_view bytes);
 

@@ -1,7 +1,6 @@
 #include "fontbuild/sfnt_tables.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 
 #include "fontbuild/sfnt_file.h"
@@ -15,6 +14,9 @@ constexpr std::uint32_t kHeadMagic = 0x5F0F3CF5;
 // Baseline at y = 0, left side bearing at x = 0, sizes rounded to whole pixels.
 constexpr unsigned kHeadFlags = 0x0001 | 0x0002 | 0x0008;
 constexpr int kLowestReadablePixels = kCellHeight;
+// created and modified, in seconds since 1904: a fixed day (2026-12-13, when this writer was
+// made) rather than the time of the run, so that the same glyphs always give the same bytes.
+constexpr std::uint32_t kFontDate = 3879964800;
 constexpr int kFontDirectionMixed = 2;
 constexpr int kLongOffsets = 1;
 constexpr unsigned kWeightRegular = 400, kWidthNormal = 5;
@@ -86,16 +88,6 @@ void PutUtf16(Writer& out, const std::u32string& text) {
   }
 }
 
-// The binary search fields of cmap format 4 and the table directory: for count items of size
-// bytes, the largest power of two times size, its log, and what is left.
-struct Search {
-  unsigned range, selector, shift;
-};
-Search SearchFields(unsigned count, unsigned size) {
-  const unsigned power = count == 0 ? 1 : std::bit_floor(count);
-  return {power * size, static_cast<unsigned>(std::countr_zero(power)), (count - power) * size};
-}
-
 std::string CmapFormat4(const std::vector<CharacterGlyph>& map) {
   struct Segment {
     unsigned start, end;
@@ -114,7 +106,7 @@ std::string CmapFormat4(const std::vector<CharacterGlyph>& map) {
   }
   segments.push_back({kLastBmp, kLastBmp, 1});  // the end mark, to glyph 0
   const auto count = static_cast<unsigned>(segments.size());
-  const Search search = SearchFields(count, 2);
+  const SearchFields search = SearchFieldsFor(count, 2);
   Writer out;
   out.U16(4);
   out.U16(16 + count * 8);
@@ -189,7 +181,10 @@ std::string Head(const FontFacts& facts, const FontNames& names) {
   out.U32(kHeadMagic);
   out.U16(kHeadFlags);
   out.U16(kUnitsPerEm);
-  out.Zeros(16);  // created and modified: left at the epoch, so that builds are reproducible
+  for (int i = 0; i < 2; ++i) {  // created, modified: 64-bit
+    out.U32(0);
+    out.U32(kFontDate);
+  }
   out.I16(facts.box.xMin);
   out.I16(facts.box.yMin);
   out.I16(facts.box.xMax);
