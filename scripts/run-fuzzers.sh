@@ -5,7 +5,7 @@
 #
 #   scripts/run-fuzzers.sh [seconds-per-target]     (default 30)
 #
-# Environment: FUZZ_BUILD_DIR (default build-fuzz), FUZZ_TARGETS (default all six),
+# Environment: FUZZ_BUILD_DIR (default build-fuzz), FUZZ_TARGETS (default all seven),
 # FUZZ_ARTIFACTS (where failing inputs go; default a new temporary directory).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]]; then
   exit 2
 fi
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=${FUZZ_TARGETS:-"editor lineinput font keydecoder convertbase records"}
+targets=${FUZZ_TARGETS:-"editor lineinput font keydecoder convertbase records fontwriters"}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DRUNELOOM_FUZZ=ON -DRUNELOOM_WINDOW=OFF -DBUILD_TESTING=OFF \
   -DRUNELOOM_BENCHMARKS=OFF >/dev/null

@@ -39,11 +39,12 @@ class EdgeGrid {
     return true;
   }
 
-  // Any corner that still starts an edge.
-  bool AnyStart(GridPoint& at) const {
-    for (std::size_t i = 0; i < edges_.size(); ++i) {
-      if (edges_[i].count > 0) {
-        at = {static_cast<int>(i) % (kWidth + 1), static_cast<int>(i) / (kWidth + 1)};
+  // Any corner that still starts an edge: the lowest, then the leftmost. Edges are only ever
+  // taken, so the search goes on from where it last stopped.
+  bool AnyStart(GridPoint& at) {
+    for (; next_ < edges_.size(); ++next_) {
+      if (edges_[next_].count > 0) {
+        at = {static_cast<int>(next_) % (kWidth + 1), static_cast<int>(next_) / (kWidth + 1)};
         return true;
       }
     }
@@ -59,6 +60,7 @@ class EdgeGrid {
     return static_cast<std::size_t>(p.y * (kWidth + 1) + p.x);
   }
   std::vector<Slot> edges_;
+  std::size_t next_ = 0;
 };
 
 // Whether the pixel whose lower left corner is (x, y) is lit; outside the cell nothing is.
@@ -66,16 +68,6 @@ bool Lit(std::span<const std::uint8_t> rows, int x, int y) {
   const int height = static_cast<int>(rows.size());
   if (x < 0 || x >= kWidth || y < 0 || y >= height) return false;
   return (rows[static_cast<std::size_t>(height - 1 - y)] >> (kWidth - 1 - x) & 1) != 0;
-}
-
-// Keeps the corners of a traced loop, dropping points between two in line.
-Contour Corners(const std::vector<GridPoint>& points, const std::vector<Direction>& ways) {
-  Contour corners;
-  for (std::size_t i = 0; i < points.size(); ++i) {
-    const Direction before = ways[(i + ways.size() - 1) % ways.size()];
-    if (ways[i] != before) corners.push_back(points[i]);
-  }
-  return corners;
 }
 
 }  // namespace
@@ -96,18 +88,20 @@ std::vector<Contour> PixelContours(std::span<const std::uint8_t> rows) {
   std::vector<Contour> contours;
   GridPoint start;
   while (edges.AnyStart(start)) {
-    std::vector<GridPoint> points;
-    std::vector<Direction> ways;
+    // Only the corners are kept: the points where the way turns.
+    Contour& corners = contours.emplace_back();
     GridPoint at = start;
     // The lowest corner with an edge starts only one, so the way in does not matter there.
-    Direction way = kUp;
-    while (edges.Take(at, way, way)) {
-      points.push_back(at);
-      ways.push_back(way);
+    Direction way = kUp, first = kUp, last = kUp;
+    for (bool begun = false; edges.Take(at, way, way); begun = true) {
+      if (!begun) first = way;
+      if (!begun || way != last) corners.push_back(at);
+      last = way;
       at = {at.x + kStep[way].x, at.y + kStep[way].y};
       if (at == start) break;
     }
-    contours.push_back(Corners(points, ways));
+    // The start is a corner unless the loop comes back the way it left.
+    if (last == first) corners.erase(corners.begin());
   }
   return contours;
 }
