@@ -106,10 +106,13 @@ std::string CheckFamily(const std::string& family) {
   const bool printable = std::all_of(family.begin(), family.end(), [](char c) {
     return c >= ' ' && c < 0x7F && kNotInFamily.find(c) == std::string_view::npos;
   });
-  if (!printable || family.size() > kFamilyLimit || family.front() == ' ' || family.back() == ' ') {
+  if (!printable || family.empty() || family.size() > kFamilyLimit || family.front() == ' ' ||
+      family.back() == ' ') {
+    std::string excluded;
+    for (const char c : kNotInFamily) excluded += std::string(excluded.empty() ? "" : " ") + c;
     return "--name \"" + family + "\": a family name is up to " + std::to_string(kFamilyLimit) +
-           " letters, digits, spaces and punctuation other than " + std::string(kNotInFamily) +
-           " (X11 font names hold it)";
+           " ASCII letters, digits, spaces inside and punctuation but " + excluded +
+           " (X11 font names are made of it)";
   }
   return {};
 }

@@ -67,8 +67,9 @@ std::string Replace(const std::string& path, const std::string& target, const st
   std::string temp = dir + "." + target.substr(dir.size()) + ".XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) return Reason(path, errno);
-  if (old != nullptr && fchown(fd, old->st_uid, old->st_gid) != 0) {
-    // Only root may give a file away; the new file is then the user's own, as any they write.
+  if (old != nullptr) {
+    // The old file's owner is kept where allowed (for root); anyone else's file is their own.
+    [[maybe_unused]] const int owned = fchown(fd, old->st_uid, old->st_gid);
   }
   const mode_t mode =
       old != nullptr ? old->st_mode & kPermissionBits : kNewFileMode & ~CurrentUmask();
