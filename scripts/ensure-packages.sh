@@ -19,7 +19,7 @@ test_packages=(
   clang-format clang libclang-rt-14-dev valgrind
   man-db desktop-file-utils dpkg-dev file
   chromium
-  fontconfig pango1.0-tools fonttools opentype-sanitizer freetype2-demos
+  fontconfig pango1.0-tools fonttools opentype-sanitizer freetype2-demos x11-xserver-utils
 )
 web_packages=(cmake ninja-build emscripten python3)
 # node and npm may come from elsewhere than Debian (whose nodejs then conflicts with them).
