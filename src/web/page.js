@@ -2,8 +2,8 @@
 // scale, the key and mouse events, brelv.out in the browser's storage (shared with the page's
 // other tabs through shared_log.js) with its view and buttons, the font chooser, the buttons
 // that build fonts from brelv.out with the sample line drawn in one (font_sample.js), and the
-// start button after the program's end. The C++ side
-// (web_host.cpp, web_main.cpp) calls in through Module.runeloom.
+// start button after the program's end. The C++ side (web_host.cpp, web_main.cpp,
+// web_fonts.cpp) calls in through Module.runeloom.
 "use strict";
 
 (function () {
