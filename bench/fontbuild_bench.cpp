@@ -2,7 +2,9 @@
 // 1,000,000 records (the goal is under 0.5 s) and from one of 1,000, measured from outside.
 // Prints, for each, the median wall time of several runs and the CPU time of that run (the two
 // differ when the machine is busy), the rate in records per second and the peak resident
-// memory, which should not grow with the file.
+// memory, which should not grow with the file. Then the sfnt writers in this process: the
+// median time to build an OTB and a TTF of 256 glyphs (the goal is under 20 ms each), and the
+// whole program writing each from the 1,000-record history.
 //
 // Usage: fontbuild_bench [path/to/runeloom-font]  (default: runeloom-font beside this program)
 #include <spawn.h>
@@ -18,6 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "fontbuild/font_layers.h"
+#include "fontbuild/font_writers.h"
+
 extern char** environ;
 
 namespace {
@@ -26,6 +31,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kRuns = 5;
+constexpr int kWriterRuns = 51;
 constexpr long kRecordCounts[] = {1000, 1000000};
 
 // A history as the editor writes it: CR LF, a comment on each record, every code in turn.
@@ -75,6 +81,24 @@ RunFigures RunOnce(const std::string& program, const fs::path& records, const fs
   return {seconds, Seconds(usage.ru_utime) + Seconds(usage.ru_stime), usage.ru_maxrss};
 }
 
+// The median time to build format's file from every glyph of the standard font changed, in
+// milliseconds.
+double WriterMilliseconds(fontbuild::Format format) {
+  fontbuild::BuiltFont font = fontbuild::StandardBuiltFont();
+  for (std::size_t i = 0; i < font.bitmap.rows.size(); ++i)
+    font.bitmap.rows[i] = static_cast<std::uint8_t>(font.bitmap.rows[i] ^ (i * 37 % 251));
+  std::vector<double> times;
+  std::size_t bytes = 0;
+  for (int run = 0; run < kWriterRuns; ++run) {
+    const auto start = Clock::now();
+    bytes += fontbuild::FontBytes(format, font, {}).size();
+    times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+  }
+  std::sort(times.begin(), times.end());
+  if (bytes == 0) std::exit(1);
+  return times[times.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -98,6 +122,19 @@ int main(int argc, char** argv) {
         "KiB\n",
         records, static_cast<double>(fs::file_size(history)) / 1e6, median.seconds,
         median.cpuSeconds, static_cast<double>(records) / median.seconds / 1e6, peak);
+  }
+  for (const fontbuild::Format format : {fontbuild::Format::kOtb, fontbuild::Format::kTtf}) {
+    const std::string name(fontbuild::FormatName(format));
+    std::printf("%s of 256 glyphs: median %.2f ms to build in the process", name.c_str(),
+                WriterMilliseconds(format));
+    WriteHistory(dir / "brelv.out", kRecordCounts[0]);
+    std::vector<RunFigures> runs;
+    for (int run = 0; run < kRuns; ++run) {
+      runs.push_back(RunOnce(program, dir / "brelv.out", dir / ("out." + name)));
+    }
+    std::sort(runs.begin(), runs.end());
+    std::printf(", %.1f ms for runeloom-font from %ld records\n",
+                runs[runs.size() / 2].seconds * 1000, kRecordCounts[0]);
   }
   fs::remove_all(dir);
   return 0;

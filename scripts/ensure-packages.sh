@@ -22,6 +22,7 @@ test_packages=(
   man-db desktop-file-utils dpkg-dev file lintian
   chromium
   console-setup-linux xfonts-terminus fonts-terminus-otb unifont pcf2bdf
+  fontconfig pango1.0-tools fonttools opentype-sanitizer freetype2-demos x11-xserver-utils
 )
 web_packages=(cmake ninja-build emscripten python3)
 # node and npm may come from elsewhere than Debian (whose nodejs then conflicts with them).

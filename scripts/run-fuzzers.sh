@@ -20,7 +20,7 @@ if ! [[ $seconds =~ ^[0-9]+$ ]]; then
   exit 2
 fi
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
-targets=${FUZZ_TARGETS:-"editor lineinput font keydecoder convertbase records fontfile"}
+targets=${FUZZ_TARGETS:-"editor lineinput font keydecoder convertbase records fontfile fontwriters"}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DRUNELOOM_FUZZ=ON -DRUNELOOM_WINDOW=OFF -DBUILD_TESTING=OFF \
   -DRUNELOOM_BENCHMARKS=OFF >/dev/null

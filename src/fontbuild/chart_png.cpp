@@ -51,9 +51,9 @@ std::optional<std::string> ChartPng(const BuiltFont& font) {
 }
 
 std::optional<std::string> FontFileBytes(Format format, const BuiltFont& font,
-                                         const std::string& symbol) {
+                                         const FontFileOptions& options) {
   if (format == Format::kPng) return ChartPng(font);
-  return FontBytes(format, font, symbol);
+  return FontBytes(format, font, options);
 }
 
 }  // namespace fontbuild

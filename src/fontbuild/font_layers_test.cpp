@@ -49,7 +49,7 @@ TEST_F(FontLayersTest, RecordsApplyOverTheFontSoFar) {
   BuiltFont other = StandardBuiltFont();
   other.bitmap.rows.fill(0x81);
   other.unicode[65] = {U"\u0391"};
-  const std::string psf = File("other.psf", *FontFileBytes(Format::kPsf, other, "x"));
+  const std::string psf = File("other.psf", *FontFileBytes(Format::kPsf, other, {}));
   const std::string records = File("brelv.out", Record("065", "24") + "{QXR 066, 1}\r\n");
 
   ASSERT_TRUE(Apply(psf).ok);

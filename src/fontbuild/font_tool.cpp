@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "common/option_table.h"
+#include "common/version.h"
 #include "fontbuild/font_layers.h"
 #include "fontbuild/font_writers.h"
 #include "fontbuild/output_file.h"
+#include "utf8/utf8.h"
 
 namespace fontbuild {
 namespace {
@@ -23,10 +26,15 @@ namespace {
 constexpr std::string_view kProgram = "runeloom-font: ";
 constexpr std::string_view kStandardInput = "-";
 constexpr std::string_view kStandardInputName = "standard input";
+constexpr std::string_view kStandardOutput = "-";
+constexpr std::string_view kStandardOutputName = "standard output";
+// X11 font names are fields between "-", and patterns use "*", "?" and ",".
+constexpr std::string_view kNotInFamily = "-*?,\"";
+constexpr std::size_t kFamilyLimit = 63;  // as PostScript names
 
 struct ToolOptions {
-  bool help = false, strict = false, quiet = false;
-  std::optional<std::string> base, format, symbol, output;
+  bool help = false, version = false, strict = false, quiet = false;
+  std::optional<std::string> base, format, symbol, output, name, copyright;
   std::optional<std::size_t> until;
   std::vector<std::string> records;
 };
@@ -59,11 +67,19 @@ constexpr auto kOptions = std::to_array<OptionRow>({
      [](ToolOptions& o, std::string_view v, std::string& e) { Once(o.format, "--format", v, e); }},
     {"--symbol", "", true,
      [](ToolOptions& o, std::string_view v, std::string& e) { Once(o.symbol, "--symbol", v, e); }},
+    {"--name", "", true,
+     [](ToolOptions& o, std::string_view v, std::string& e) { Once(o.name, "--name", v, e); }},
+    {"--copyright", "", true,
+     [](ToolOptions& o, std::string_view v, std::string& e) {
+       Once(o.copyright, "--copyright", v, e);
+     }},
     {"--quiet", "-q", false,
      [](ToolOptions& o, std::string_view, std::string&) { o.quiet = true; }},
     {"--output", "-o", true,
      [](ToolOptions& o, std::string_view v, std::string& e) { Once(o.output, "-o", v, e); }},
     {"--help", "-h", false, [](ToolOptions& o, std::string_view, std::string&) { o.help = true; }},
+    {"--version", "", false,
+     [](ToolOptions& o, std::string_view, std::string&) { o.version = true; }},
 });
 
 // Reads the arguments into options; the result is empty or says what is wrong.
@@ -85,22 +101,90 @@ std::string ParseArguments(std::span<const std::string_view> arguments, ToolOpti
   return error;
 }
 
+// The family name: printable ASCII that can stand in an X11 font name; the result is empty or
+// says what is wrong.
+std::string CheckFamily(const std::string& family) {
+  const bool printable = std::all_of(family.begin(), family.end(), [](char c) {
+    return c >= ' ' && c < 0x7F && kNotInFamily.find(c) == std::string_view::npos;
+  });
+  if (!printable || family.empty() || family.size() > kFamilyLimit || family.front() == ' ' ||
+      family.back() == ' ') {
+    std::string excluded;
+    for (const char c : kNotInFamily) excluded += std::string(excluded.empty() ? "" : " ") + c;
+    return "--name \"" + family + "\": a family name is up to " + std::to_string(kFamilyLimit) +
+           " ASCII letters, digits, spaces inside and punctuation but " + excluded +
+           " (X11 font names are made of it)";
+  }
+  return {};
+}
+
+std::string CheckCopyright(const std::string& text) {
+  const std::optional<std::u32string> characters = utf8::DecodeStrict(text);
+  if (!characters || std::any_of(characters->begin(), characters->end(),
+                                 [](char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); })) {
+    return "--copyright takes one line of UTF-8 text without control characters";
+  }
+  return {};
+}
+
 // The checks that need all the options; the result is empty or says what is wrong.
-std::string CheckOptions(const ToolOptions& options, Format& format, std::string& symbol) {
+std::string CheckOptions(const ToolOptions& options, Format& format, FontFileOptions& file) {
   if (!options.output) return "-o OUTPUT is needed";
   if (options.records.empty()) return "at least one RECORDS file is needed (\"-\" for input)";
   if (options.until && options.records.size() > 1) return "--until needs exactly one RECORDS file";
   const std::optional<Format> chosen =
       options.format ? FormatNamed(*options.format) : FormatOfPath(*options.output);
   if (!chosen) {
+    std::string names;
+    for (const FormatRow& row : kFormats)
+      names += (names.empty() ? "" : ", ") + std::string(row.name);
     return options.format
-               ? "unknown format \"" + *options.format + "\" (psf, psf1, raw, bdf, c or png)"
+               ? "unknown format \"" + *options.format + "\" (" + names + ")"
                : "cannot tell the format from the name " + *options.output + "; give --format";
   }
   format = *chosen;
-  symbol = options.symbol.value_or(SymbolFromPath(*options.output));
+  const std::string symbol = options.symbol.value_or(SymbolFromPath(*options.output));
   if (!IsCIdentifier(symbol)) return "--symbol \"" + symbol + "\" is not a C identifier";
+  file.symbol = UsableSymbol(symbol);
+  file.names.family = options.name.value_or(file.names.family);
+  file.names.copyright = options.copyright.value_or("");
+  file.names.version = std::string(kVersion);
+  if (std::string error = CheckFamily(file.names.family); !error.empty()) return error;
+  if (options.copyright) return CheckCopyright(*options.copyright);
   return {};
+}
+
+// The file behind an open descriptor or a path, to know an input when it is also the output.
+struct FileId {
+  dev_t device;
+  ino_t inode;
+  bool operator==(const FileId&) const = default;
+};
+std::optional<FileId> IdOf(const struct stat& info) { return FileId{info.st_dev, info.st_ino}; }
+std::optional<FileId> IdOfPath(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? IdOf(info) : std::nullopt;
+}
+std::optional<FileId> IdOfDescriptor(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? IdOf(info) : std::nullopt;
+}
+
+// An output that is one of the inputs would be lost on writing: the result names the input.
+std::optional<std::string> InputThatIsOutput(const ToolOptions& options, std::FILE* input) {
+  const bool toStandardOutput = *options.output == kStandardOutput;
+  const std::optional<FileId> output =
+      toStandardOutput ? IdOfDescriptor(STDOUT_FILENO) : IdOfPath(*options.output);
+  if (!output) return std::nullopt;
+  std::vector<std::string> inputs = options.records;
+  if (options.base) inputs.push_back(*options.base);
+  for (const std::string& path : inputs) {
+    const bool isInput = path == kStandardInput;
+    const std::optional<FileId> id =
+        isInput ? (input ? IdOfDescriptor(fileno(input)) : std::nullopt) : IdOfPath(path);
+    if (id == output) return isInput ? std::string(kStandardInputName) : path;
+  }
+  return std::nullopt;
 }
 
 struct FileCloser {
@@ -200,7 +284,9 @@ std::string Summary(const ToolOptions& options, const Build& build, Format forma
   std::string text = "applied " + std::to_string(build.records) + " records for " +
                      std::to_string(build.changedCodes) + " codes from " + files;
   if (build.malformed > 0) text += ", skipped " + std::to_string(build.malformed) + " invalid";
-  return text + "; wrote " + *options.output + " (" + std::string(FormatName(format)) + ")";
+  const std::string output =
+      *options.output == kStandardOutput ? std::string(kStandardOutputName) : *options.output;
+  return text + "; wrote " + output + " (" + std::string(FormatName(format)) + ")";
 }
 
 int Fail(std::ostream& err, const std::string& message, int code) {
@@ -212,7 +298,8 @@ int Fail(std::ostream& err, const std::string& message, int code) {
 
 std::string FontToolUsage() {
   return "usage: runeloom-font [--base FONT] [--until LINE] [--strict] [--format FMT] "
-         "[--symbol NAME] [-q] -o OUTPUT RECORDS...\n";
+         "[--name FAMILY]\n"
+         "                     [--copyright TEXT] [--symbol NAME] [-q] -o OUTPUT RECORDS...\n";
 }
 
 std::string FontToolHelp() {
@@ -220,38 +307,73 @@ std::string FontToolHelp() {
          "\n"
          "Builds an 8 x 16 font from the glyphs runeloom saved in brelv.out.\n"
          "\n"
-         "  RECORDS        files of records as runeloom writes them, \"-\" for standard input;\n"
-         "                 each record replaces its code's glyph, later ones win\n"
-         "  -o OUTPUT      the file to write, whole or not at all\n"
-         "  --base FONT    start from this font (PSF1, PSF2, BDF, PCF, OpenType bitmap .otb\n"
-         "                 or GNU Unifont .hex, plain or gzip-compressed, raw 4096 bytes,\n"
-         "                 or a records file over the standard font); default the standard\n"
-         "                 font\n"
-         "  --until LINE   apply only the records on lines 1..LINE (one RECORDS file)\n"
-         "  --strict       fail, writing nothing, when a record line is invalid\n"
-         "  --format FMT   psf, psf1, raw, bdf, c or png; default from OUTPUT's extension:\n"
-         "                 .psf .psfu psf, .f16 .raw .bin raw, .bdf bdf, .h .c c, .png png\n"
-         "  --symbol NAME  the C array's name; default from OUTPUT's file name\n"
-         "  -q, --quiet    no summary\n"
-         "  -h, --help     show this text\n"
+         "  RECORDS           files of records as runeloom writes them, \"-\" for standard\n"
+         "                    input; each record replaces its code's glyph, later ones win\n"
+         "  -o OUTPUT         the file to write, whole or not at all; \"-\" for standard output\n"
+         "  --base FONT       start from this font (PSF1, PSF2, BDF, PCF, OpenType bitmap\n"
+         "                    .otb or GNU Unifont .hex, plain or gzip-compressed, raw 4096\n"
+         "                    bytes, or a records file over the standard font); default the\n"
+         "                    standard font\n"
+         "  --until LINE      apply only the records on lines 1..LINE (one RECORDS file)\n"
+         "  --strict          fail, writing nothing, when a record line is invalid\n"
+         "  --format FMT      default from OUTPUT's extension:\n"
+         "                      psf   .psf .psfu  PSF2 with a Unicode table: Linux console\n"
+         "                      psf1              PSF1 with a Unicode table\n"
+         "                      raw   .f16 .raw .bin  4096 bytes, 16 per code\n"
+         "                      bdf   .bdf        X11 bitmap font (ISO10646-1)\n"
+         "                      otb   .otb        OpenType bitmap: fontconfig, GTK terminals\n"
+         "                      ttf   .ttf        TrueType outlines of the pixels: browsers,\n"
+         "                                        Windows, macOS\n"
+         "                      c     .h .c       a C array of unsigned char\n"
+         "                      png   .png        a chart of all 256 codes\n"
+         "  --name FAMILY     the font's family name in BDF, OTB and TTF; default Runeloom\n"
+         "  --copyright TEXT  the copyright notice in BDF, OTB, TTF and C; default none\n"
+         "  --symbol NAME     the C array's name; default from OUTPUT's file name (a C or C++\n"
+         "                    keyword gets \"_font\" after it)\n"
+         "  -q, --quiet       no summary\n"
+         "  -h, --help        show this text\n"
+         "  --version         show the version\n"
          "\n"
-         "Exit codes: 0 written; 1 invalid records under --strict; 2 bad command line,\n"
-         "unreadable input, a base that is not a font, or an output that cannot be written.\n";
+         "Exit codes: 0 written; 1 invalid records under --strict, or this help, the version\n"
+         "or the summary could not be written; 2 bad command line, unreadable input, a base\n"
+         "that is not a font, or an output that cannot be written or is one of the inputs.\n";
 }
+
+namespace {
+
+// Text for the user that must arrive: a failed write is a failed run.
+int Say(std::ostream& stream, const std::string& text) {
+  stream << text;
+  stream.flush();
+  return stream ? kExitOk : kExitTextUnwritten;
+}
+
+// The font to standard output, through out.
+std::string WriteToStream(std::ostream& out, const std::string& bytes) {
+  errno = 0;
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  out.flush();
+  if (out) return {};
+  return std::string(kStandardOutputName) + ": " + std::strerror(errno != 0 ? errno : EIO);
+}
+
+}  // namespace
 
 int RunFontTool(std::span<const std::string_view> arguments, std::FILE* input, std::ostream& out,
                 std::ostream& err) {
   ToolOptions options;
   std::string error = ParseArguments(arguments, options);
   if (!error.empty()) return Fail(err, error + "\n" + FontToolUsage(), kExitUsage);
-  if (options.help) {
-    out << FontToolHelp();
-    return kExitOk;
-  }
+  if (options.help) return Say(out, FontToolHelp());
+  if (options.version) return Say(out, "runeloom-font " + std::string(kVersion) + "\n");
   Format format{};
-  std::string symbol;
-  error = CheckOptions(options, format, symbol);
+  FontFileOptions file;
+  error = CheckOptions(options, format, file);
   if (!error.empty()) return Fail(err, error + "\n" + FontToolUsage(), kExitUsage);
+  if (const std::optional<std::string> both = InputThatIsOutput(options, input)) {
+    return Fail(err, *options.output + " is also an input (" + *both + "); nothing written",
+                kExitUsage);
+  }
 
   Build build;
   error = BuildFont(options, input, build, err);
@@ -261,12 +383,13 @@ int RunFontTool(std::span<const std::string_view> arguments, std::FILE* input, s
         err, std::to_string(build.malformed) + " invalid record lines; nothing written (--strict)",
         kExitInvalidRecords);
   }
-  const std::optional<std::string> bytes = FontFileBytes(format, build.font, symbol);
+  const std::optional<std::string> bytes = FontFileBytes(format, build.font, file);
   if (!bytes) return Fail(err, *options.output + ": the PNG could not be made", kExitUsage);
-  error = WriteWholeFile(*options.output, *bytes);
+  error = *options.output == kStandardOutput ? WriteToStream(out, *bytes)
+                                             : WriteWholeFile(*options.output, *bytes);
   if (!error.empty()) return Fail(err, error, kExitUsage);
-  if (!options.quiet) err << kProgram << Summary(options, build, format) << "\n";
-  return kExitOk;
+  if (options.quiet) return kExitOk;
+  return Say(err, std::string(kProgram) + Summary(options, build, format) + "\n");
 }
 
 }  // namespace fontbuild

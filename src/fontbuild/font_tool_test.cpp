@@ -165,7 +165,7 @@ TEST_F(FontToolTest, ABaseFontKeepsItsUnicodeTable) {
   BuiltFont base = StandardBuiltFont();
   base.unicode[128] = {U"\u0100", U"\u0101", U"A\u0304"};
   base.unicode[65] = {U"\U0001F600"};
-  WriteAll(dir_ / "base.psf", *FontFileBytes(Format::kPsf, base, "x"));
+  WriteAll(dir_ / "base.psf", *FontFileBytes(Format::kPsf, base, {}));
   const RecordsFile file = RecordsFiles()[0];
   Build(file, "out.psf", {"--base", (dir_ / "base.psf").string()});
   const std::string bytes = ReadAll(dir_ / "out.psf");

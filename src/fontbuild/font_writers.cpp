@@ -1,8 +1,9 @@
 #include "fontbuild/font_writers.h"
 
 #include <algorithm>
-#include <bitset>
-#include <cstdio>
+
+#include "fontbuild/format_writers.h"
+#include "fontbuild/sfnt_fonts.h"
 
 #include "utf8/utf8.h"
 
@@ -117,85 +118,6 @@ std::string Raw(const BuiltFont& font) {
   return out;
 }
 
-std::string Hex(unsigned value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%0*X", digits, value);
-  return text;
-}
-
-// SWIDTH is the 8-pixel advance in thousandths of the 16-pixel size.
-constexpr int kBdfPixelSize = 16, kBdfAscent = 12, kBdfDescent = 4;
-constexpr int kBdfSwidth = 8 * 1000 / kBdfPixelSize;
-
-std::string Bdf(const BuiltFont& font) {
-  std::string out =
-      "STARTFONT 2.1\n"
-      "FONT -Runeloom-Runeloom-Medium-R-Normal--16-160-75-75-C-80-ISO10646-1\n"
-      "SIZE 16 75 75\n"
-      "FONTBOUNDINGBOX 8 16 0 -4\n"
-      "STARTPROPERTIES 8\n"
-      "FOUNDRY \"Runeloom\"\n"
-      "FAMILY_NAME \"Runeloom\"\n"
-      "PIXEL_SIZE 16\n"
-      "SPACING \"C\"\n"
-      "FONT_ASCENT " +
-      std::to_string(kBdfAscent) + "\nFONT_DESCENT " + std::to_string(kBdfDescent) +
-      "\n"
-      "CHARSET_REGISTRY \"ISO10646\"\n"
-      "CHARSET_ENCODING \"1\"\n"
-      "ENDPROPERTIES\n"
-      "CHARS 256\n";
-  // A character given to an earlier code leaves a later one unencoded.
-  std::bitset<kLargestUnicode + 1> used;
-  for (std::size_t code = 0; code < pc::kFontGlyphCount; ++code) {
-    const auto c = CodeCharacter(font, static_cast<std::uint8_t>(code));
-    const bool encoded = c && !used[*c];
-    if (encoded) used.set(*c);
-    out += "STARTCHAR code" + Hex(static_cast<unsigned>(code), 2) + "\n";
-    out += encoded ? "ENCODING " + std::to_string(*c) + "\n" : "ENCODING -1\n";
-    out += "SWIDTH " + std::to_string(kBdfSwidth) + " 0\nDWIDTH 8 0\nBBX 8 16 0 -4\nBITMAP\n";
-    for (const std::uint8_t row : font.bitmap.Glyph(static_cast<std::uint8_t>(code))) {
-      out += Hex(row, 2) + "\n";
-    }
-    out += "ENDCHAR\n";
-  }
-  return out + "ENDFONT\n";
-}
-
-// The character in a comment, when it can stand there: not a control.
-std::string CommentCharacter(std::optional<char32_t> c) {
-  if (!c) return "";
-  std::string text = " U+" + Hex(*c, 4);
-  if (*c > 0x20 && *c != 0x7F && !(*c >= 0x80 && *c < 0xA0) && IsValidCharacter(*c)) {
-    text += " ";
-    utf8::Append(text, *c);
-  }
-  return text;
-}
-
-std::string CHeader(const BuiltFont& font, const std::string& symbol) {
-  std::string guard = "RUNELOOM_FONT_";
-  for (const char c : symbol) guard.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c);
-  std::string out =
-      "/* An 8 x 16 font built by runeloom-font: 16 rows per code, top row first,\n"
-      "   bit 7 the leftmost pixel. */\n"
-      "#ifndef " +
-      guard + "\n#define " + guard +
-      "\n\n"
-      "static const unsigned char " +
-      symbol + "[256][16] = {\n";
-  for (std::size_t code = 0; code < pc::kFontGlyphCount; ++code) {
-    out += "    {";
-    const auto glyph = font.bitmap.Glyph(static_cast<std::uint8_t>(code));
-    for (std::size_t row = 0; row < glyph.size(); ++row) {
-      out += (row == 0 ? "0x" : ", 0x") + Hex(glyph[row], 2);
-    }
-    out += "}, /* " + Hex(static_cast<unsigned>(code), 2) + "h" +
-           CommentCharacter(CodeCharacter(font, static_cast<std::uint8_t>(code))) + " */\n";
-  }
-  return out + "};\n\n#endif\n";
-}
-
 }  // namespace
 
 std::optional<Format> FormatNamed(std::string_view name) {
@@ -221,32 +143,7 @@ std::string_view FormatName(Format format) {
   return {};
 }
 
-std::optional<char32_t> CodeCharacter(const BuiltFont& font, std::uint8_t code) {
-  for (const std::u32string& text : font.unicode[code])
-    if (text.size() == 1) return text[0];
-  return std::nullopt;
-}
-
-namespace {
-bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
-bool IsLetterOrDigit(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
-}  // namespace
-
-bool IsCIdentifier(std::string_view name) {
-  return !name.empty() && IsLetter(name[0]) &&
-         std::all_of(name.begin(), name.end(), IsLetterOrDigit);
-}
-
-std::string SymbolFromPath(std::string_view path) {
-  std::string_view name = path.substr(path.find_last_of('/') + 1);
-  name = name.substr(0, name.find('.'));
-  std::string symbol;
-  for (const char c : name) symbol.push_back(IsLetterOrDigit(c) ? c : '_');
-  if (!IsCIdentifier(symbol)) symbol.insert(0, "font_");
-  return symbol;
-}
-
-std::string FontBytes(Format format, const BuiltFont& font, const std::string& symbol) {
+std::string FontBytes(Format format, const BuiltFont& font, const FontFileOptions& options) {
   switch (format) {
     case Format::kPsf:
       return Psf2(font);
@@ -255,9 +152,13 @@ std::string FontBytes(Format format, const BuiltFont& font, const std::string& s
     case Format::kRaw:
       return Raw(font);
     case Format::kBdf:
-      return Bdf(font);
+      return Bdf(font, options.names);
+    case Format::kOtb:
+      return OpenTypeBitmapFont(FontGlyphs(font), options.names);
+    case Format::kTtf:
+      return TrueTypeFont(FontGlyphs(font), options.names);
     case Format::kC:
-      return CHeader(font, symbol);
+      return CHeader(font, options);
     case Format::kPng:
       break;
   }

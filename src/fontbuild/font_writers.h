@@ -7,13 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "fontbuild/font_glyphs.h"
 #include "fontbuild/records.h"
 #include "pc/text_mode.h"
 #include "pc/text_palette.h"
 
 namespace fontbuild {
 
-enum class Format { kPsf, kPsf1, kRaw, kBdf, kC, kPng };
+enum class Format { kPsf, kPsf1, kRaw, kBdf, kOtb, kTtf, kC, kPng };
 
 struct FormatRow {
   Format format;
@@ -21,36 +22,45 @@ struct FormatRow {
   std::array<std::string_view, 3> extensions;
 };
 
-inline constexpr std::array<FormatRow, 6> kFormats{{
+inline constexpr auto kFormats = std::to_array<FormatRow>({
     {Format::kPsf, "psf", {".psf", ".psfu", ""}},
     {Format::kPsf1, "psf1", {"", "", ""}},
     {Format::kRaw, "raw", {".f16", ".raw", ".bin"}},
     {Format::kBdf, "bdf", {".bdf", "", ""}},
+    {Format::kOtb, "otb", {".otb", "", ""}},
+    {Format::kTtf, "ttf", {".ttf", "", ""}},
     {Format::kC, "c", {".h", ".c", ""}},
     {Format::kPng, "png", {".png", "", ""}},
-}};
+});
 
 std::optional<Format> FormatNamed(std::string_view name);
 // The format that the extension of path stands for.
 std::optional<Format> FormatOfPath(std::string_view path);
 std::string_view FormatName(Format format);
 
-// The Unicode character a code stands for in font's table: its first single character.
-std::optional<char32_t> CodeCharacter(const BuiltFont& font, std::uint8_t code);
-
 // The C identifier a header takes from its file name: letters, digits and "_", with "font_"
-// before a leading digit.
+// before a leading digit, and made usable as below.
 std::string SymbolFromPath(std::string_view path);
 bool IsCIdentifier(std::string_view name);
+// An identifier that a C or C++ compiler would take for something else (a keyword such as
+// "int", "class" or "_Bool", or a macro GCC predefines such as "linux") with "_font" after it;
+// any other unchanged.
+std::string UsableSymbol(std::string identifier);
+
+// What a file holds besides the glyphs: the C array's name, and the font's names.
+struct FontFileOptions {
+  std::string symbol = "font";
+  FontNames names;
+};
 
 // The whole file in a format of bytes alone, any but kPng (which gives nothing here: its pixels
-// come from ChartPixels, its encoding from the build); symbol names the C array.
-std::string FontBytes(Format format, const BuiltFont& font, const std::string& symbol);
+// come from ChartPixels, its encoding from the build).
+std::string FontBytes(Format format, const BuiltFont& font, const FontFileOptions& options);
 
 // The whole file in any format, the chart encoded with libpng (the native build's; see
 // chart_png.cpp). A PNG that cannot be made gives nothing.
 std::optional<std::string> FontFileBytes(Format format, const BuiltFont& font,
-                                         const std::string& symbol);
+                                         const FontFileOptions& options);
 
 // The 16 x 16 chart, as the adapter draws: 9-dot cells with the ninth column repeating the
 // eighth for the line-drawing codes C0h..DFh, a ruler of hexadecimal digits one cell wide along

@@ -77,4 +77,19 @@ std::optional<char32_t> SingleCharacter(std::string_view text) {
   return character;
 }
 
+std::optional<std::u32string> DecodeStrict(std::string_view text) {
+  constexpr char32_t kLastCharacter = 0x10FFFF;
+  constexpr char32_t kFirstSurrogate = 0xD800, kLastSurrogate = 0xDFFF;
+  std::u32string characters;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = at;
+    const std::optional<char32_t> c = Decode(text, at);
+    if (!c || *c > kLastCharacter || (*c >= kFirstSurrogate && *c <= kLastSurrogate))
+      return std::nullopt;
+    if (Encode(*c).size() != at - start) return std::nullopt;  // an overlong form
+    characters.push_back(*c);
+  }
+  return characters;
+}
+
 }  // namespace utf8

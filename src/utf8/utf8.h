@@ -24,4 +24,9 @@ std::optional<char32_t> Decode(std::span<const std::uint8_t> bytes, std::size_t&
 // The one character a text holds; nothing when it is empty, malformed or holds more.
 std::optional<char32_t> SingleCharacter(std::string_view text);
 
+// The characters of a whole text when it is well-formed UTF-8 in the strict sense (shortest
+// forms only, no surrogates, nothing past U+10FFFF), as names a font holds must be; nothing
+// otherwise.
+std::optional<std::u32string> DecodeStrict(std::string_view text);
+
 }  // namespace utf8

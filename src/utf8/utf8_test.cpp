@@ -79,3 +79,24 @@ TEST(Utf8, RefusesMalformedTextsAndStaysPut) {
 }
 
 }  // namespace
+
+// Names a font holds are read strictly: every character in its shortest form, a real one.
+TEST(Utf8, StrictDecodingTakesOnlyWellFormedTexts) {
+  struct Case {
+    std::string_view bytes;
+    std::optional<std::u32string> characters;
+  };
+  const auto cases = std::to_array<Case>({
+      {"", U""},
+      {"Rune\xC3\xA9", U"Rune\u00E9"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"\xC0\x81", std::nullopt},          // overlong
+      {"\xE0\x80\x80", std::nullopt},      // overlong
+      {"\xED\xA0\x80", std::nullopt},      // a surrogate
+      {"\xF4\x90\x80\x80", std::nullopt},  // past U+10FFFF
+      {"ok\x80", std::nullopt},            // a stray continuation byte
+      {"\xC3", std::nullopt},              // cut short
+  });
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(utf8::DecodeStrict(cases[i].bytes), cases[i].characters) << "case " << i;
+}

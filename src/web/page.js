@@ -1,10 +1,10 @@
 // The page around the program (prepended to the compiled program's script): the canvas and its
 // scale, the key and mouse events, brelv.out in the browser's storage (shared with the page's
 // other tabs through shared_log.js) with its view and buttons, the font chooser, the buttons
-// that build fonts from brelv.out, and the start button after the program's end. The C++ side
-// (web_host.cpp, web_main.cpp) calls in through Module.runeloom. KeyFlags, MouseActions,
-// Geometry and FileErrors come from the program's page_contract.h, generated into the script
-// before this one.
+// that build fonts from brelv.out with the sample line drawn in one (font_sample.js), and the
+// start button after the program's end. The C++ side (web_host.cpp, web_main.cpp,
+// web_fonts.cpp) calls in through Module.runeloom. KeyFlags, MouseActions, Geometry and
+// FileErrors come from the program's page_contract.h, generated into the script before this one.
 "use strict";
 
 (function () {
@@ -77,6 +77,14 @@
     storageReadyAt: null, // ms from navigation start to brelv.out read back from storage
     builds: 0, // files built from brelv.out and handed to the browser's download
   };
+  const fontSample = createFontSample({
+    build: () => _web_build_sample_font(),
+    canBuild: () => started && state.ready,
+    input: $("sample-text"),
+    double: $("sample-double"),
+    status: $("sample-status"),
+  });
+  state.sample = fontSample.info; // the sample line's font
   window.runeloom = state;
 
   function wakeProgram() {
@@ -231,6 +239,7 @@
     state.logText = text;
     $("log").textContent = text === "" ? "(no records yet)" : text;
     $("log").scrollTop = $("log").scrollHeight;
+    fontSample.request();
   }
 
   function logStampNow() {
@@ -510,6 +519,7 @@
       codePage = Array.from(characters, (character) => String.fromCodePoint(character));
       showLog();
     },
+    sampleFontBuilt: (bytes) => fontSample.fontBuilt(bytes),
     programStarted() {
       started = true;
       restart = false;
@@ -518,6 +528,7 @@
       state.runFrames = 0;
       state.exitCode = null;
       $("ended").hidden = true;
+      fontSample.request(); // brelv.out may have changed before the program could build
     },
     programEnded(exitCode) {
       state.running = false;
@@ -546,6 +557,7 @@
       sharedLog.readBack().then(() => {
         state.ready = true;
         state.storageReadyAt = performance.now();
+        fontSample.request();
         runGate();
       });
     },

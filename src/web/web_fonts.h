@@ -19,3 +19,8 @@ void TakeChosenFont(std::optional<pc::FontBitmap>& font);
 // format named as runeloom-font's --format names it, and hands the file to the page; the PNG
 // chart as its pixels, which the page encodes.
 extern "C" void web_build_font(const char* formatName);
+
+// Called by the page after brelv.out changed: builds the TrueType font of brelv.out's records
+// over the standard font (the standard font alone while there are none, or brelv.out cannot be
+// read) and hands it to the page, which draws its sample line with it.
+extern "C" void web_build_sample_font();

@@ -39,7 +39,8 @@ done
   fail "the installed runeloom-font --help failed"
 page=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/runeloom-font.1.gz" 2>"$prefix/man.err")
 [ ! -s "$prefix/man.err" ] || fail "man warns on runeloom-font.1: $(cat "$prefix/man.err")"
-for part in SYNOPSIS OPTIONS "EXIT STATUS" EXAMPLES --until --strict setfont; do
+for part in SYNOPSIS OPTIONS "EXIT STATUS" EXAMPLES --until --strict setfont --name otb ttf \
+  "WHERE FONTS GO"; do
   grep -q -- "$part" <<<"$page" || fail "runeloom-font's manual page lacks $part"
 done
 

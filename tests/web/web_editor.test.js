@@ -8,11 +8,13 @@
 //   4. F5 clears the glyph and does not reload the page. The mouse, as the keys it stands for:
 //      a click on the edit grid flips a pixel, a drag paints a row, the wheel steps the code.
 //   5. Clear (confirmed) empties brelv.out, and the build buttons then say there is nothing to
-//      build; an uploaded brelv.out is continued by the next save.
+//      build; an uploaded brelv.out is continued by the next save. The sample line, typed into,
+//      shows the uploaded glyphs and then the saved one, at 16 and 32 pixels, every dot.
 //   6. The build buttons make fonts of brelv.out, each downloaded and read back: the PSF's
 //      header and glyphs, the BDF's ENCODING and BITMAP lines, the C header compiled with cc,
 //      the PNG chart decoded by ImageMagick and a changed cell compared dot by dot; each equal
-//      to what runeloom-font makes of the same brelv.out (the chart pixel for pixel).
+//      to what runeloom-font makes of the same brelv.out (the chart pixel for pixel); the OTB
+//      and TTF equal to runeloom-font's, the TTF the very font the sample line is drawn in.
 //   7. A chosen raw font restarts the program with it (F3 loads its glyph), gzip-compressed or
 //      as .hex too; so does a records file, over the standard font, its malformed line named; a
 //      file that is no font is refused with a reason and the program keeps its font.
@@ -32,6 +34,7 @@ const os = require("os");
 const path = require("path");
 const { serve, launch, close } = require("./browser");
 const { vgaRgb } = require("./vga_palette");
+const { typeSample, waitForSample, sampleFontBytes } = require("./font_sample_check");
 
 const [siteFolder, referencePath, fontPath, fontToolPath, screenshotPath] = process.argv.slice(2);
 const kWidth = 720;
@@ -332,13 +335,20 @@ async function checkBuilds(page, log, changes, work) {
   const bdf = (await downloadFrom(page, "[data-build=bdf]", "brelv.bdf")).toString("latin1");
   for (const { code, unicode, rows } of changes) {
     const hex = (n) => n.toString(16).toUpperCase().padStart(2, "0");
-    const character = `STARTCHAR code${hex(code)}\nENCODING ${unicode}\n`;
+    const character = `\nENCODING ${unicode}\n`;
     const bitmap = `BITMAP\n${rows.map((row) => hex(row) + "\n").join("")}ENDCHAR\n`;
     const at = bdf.indexOf(character);
     if (at < 0 || bdf.indexOf(bitmap, at) !== bdf.indexOf("BITMAP", at))
       fail(`the BDF lacks code ${code}'s ENCODING or BITMAP lines`);
   }
   if (bdf !== native("brelv.bdf").toString("latin1")) fail("the BDF differs from runeloom-font's");
+
+  for (const name of ["brelv.otb", "brelv.ttf"]) {
+    const built = await downloadFrom(page, `[data-build=${name.slice(-3)}]`, name);
+    if (!built.equals(native(name))) fail(`the ${name.slice(-3).toUpperCase()} differs from runeloom-font's`);
+    if (name.endsWith(".ttf") && !built.equals(await sampleFontBytes(page)))
+      fail("the sample line is not drawn in the TTF built from brelv.out");
+  }
 
   const header = await downloadFrom(page, "[data-build=c]", "brelv.h");
   fs.writeFileSync(path.join(work, "brelv.h"), header);
@@ -366,7 +376,7 @@ async function checkBuilds(page, log, changes, work) {
   if (!chart.equals(decodePng(path.join(nativeFolder, "brelv.png"))))
     fail("the PNG chart's pixels differ from runeloom-font's");
   const summary = await page.$eval("#build-status", (element) => element.textContent);
-  console.log(`ok: PSF, BDF, C header and PNG chart built from brelv.out, read back, equal to ` +
+  console.log(`ok: PSF, BDF, OTB, TTF, C header and PNG chart built from brelv.out, read back, equal to ` +
     `runeloom-font's ("${summary}")`);
 }
 
@@ -518,11 +528,14 @@ async function main() {
     await waitFor(page, "the build's refusal without brelv.out", () =>
       document.getElementById("build-status").textContent === "brelv.out holds no records yet" &&
       window.runeloom.builds === 0);
+    await typeSample(page, "\u263AB");
     const earlier = "{QXR 066, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}{*kept}\r\n";
+    const ramp = Array.from({ length: 16 }, (_, line) => line + 1);
     const uploadPath = path.join(downloads, "upload.out");
     fs.writeFileSync(uploadPath, earlier, "latin1");
     await (await page.$("#upload")).uploadFile(uploadPath);
     await waitFor(page, "the uploaded brelv.out", (text) => window.runeloom.logText === text, earlier);
+    await waitForSample(page, [[...font.subarray(16, 32)], ramp], "the uploaded B", fail);
     await page.focus("#screen");
     await press(page, "F2");
     await waitForScreen(page, "the comment prompt", promptShows);
@@ -530,10 +543,11 @@ async function main() {
     const continued = earlier + `{QXR 001, ${new Array(16).fill(0).join(", ")}}{*Char #1}\r\n`;
     await waitFor(page, "the new record after the uploaded ones",
       (text) => window.runeloom.logText === text && !window.runeloom.syncPending, continued);
-    console.log("ok: Clear empties brelv.out (nothing to build then); an uploaded brelv.out is continued");
+    await waitForSample(page, [new Array(16).fill(0), ramp], "the saved, empty \u263A", fail);
+    console.log("ok: Clear empties brelv.out (nothing to build then); an uploaded brelv.out is continued; " +
+      "the sample line shows each change in the browser's own drawing of the TTF");
 
     // 6. The build buttons: code 66 ("B") has the rows 1..16, code 1 (U+263A) none.
-    const ramp = Array.from({ length: 16 }, (_, line) => line + 1);
     await checkBuilds(page, continued, [
       { code: 66, unicode: 0x42, rows: ramp },
       { code: 1, unicode: 0x263a, rows: new Array(16).fill(0) },
