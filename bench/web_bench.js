@@ -32,9 +32,13 @@ function printSizes() {
     const packed = zlib.gzipSync(bytes, { level: 9 }).length;
     raw += bytes.length;
     gzipped += packed;
-    console.log(`  ${name.padEnd(16)} ${kilobytes(bytes.length).padStart(10)}  (gzip ${kilobytes(packed)})`);
+    console.log(
+      `  ${name.padEnd(16)} ${kilobytes(bytes.length).padStart(10)}  (gzip ${kilobytes(packed)})`,
+    );
   }
-  console.log(`  ${"total".padEnd(16)} ${kilobytes(raw).padStart(10)}  (gzip ${kilobytes(gzipped)})`);
+  console.log(
+    `  ${"total".padEnd(16)} ${kilobytes(raw).padStart(10)}  (gzip ${kilobytes(gzipped)})`,
+  );
 }
 
 // Loads the page in a fresh tab; resolves to the bytes transferred and the first frame's time.
@@ -52,12 +56,22 @@ async function load(browser, url) {
   });
   await page.goto(url);
   // The first frame may come before brelv.out is back from storage, or after.
-  await page.waitForFunction(() => window.runeloom && window.runeloom.firstFrameAt !== null &&
-    window.runeloom.storageReadyAt !== null, { polling: 10 });
+  await page.waitForFunction(
+    () =>
+      window.runeloom &&
+      window.runeloom.firstFrameAt !== null &&
+      window.runeloom.storageReadyAt !== null,
+    { polling: 10 },
+  );
   const timings = await page.evaluate(() => {
-    const wasm = performance.getEntriesByType("resource").find((entry) => entry.name.endsWith(".wasm"));
-    return { firstFrameAt: window.runeloom.firstFrameAt, storageReadyAt: window.runeloom.storageReadyAt,
-             wasmLoadedAt: wasm ? wasm.responseEnd : NaN };
+    const wasm = performance
+      .getEntriesByType("resource")
+      .find((entry) => entry.name.endsWith(".wasm"));
+    return {
+      firstFrameAt: window.runeloom.firstFrameAt,
+      storageReadyAt: window.runeloom.storageReadyAt,
+      wasmLoadedAt: wasm ? wasm.responseEnd : NaN,
+    };
   });
   return { page, transferred, ...timings };
 }
@@ -98,9 +112,13 @@ async function keyToFrame(page, count) {
     const results = [];
     for (let i = 0; i < count; i++) {
       const code = i % 2 ? "ArrowLeft" : "ArrowRight";
-      const shown = new Promise((resolve) => { presented = resolve; });
+      const shown = new Promise((resolve) => {
+        presented = resolve;
+      });
       const start = performance.now();
-      canvas.dispatchEvent(new KeyboardEvent("keydown", { code, key: code, bubbles: true, cancelable: true }));
+      canvas.dispatchEvent(
+        new KeyboardEvent("keydown", { code, key: code, bubbles: true, cancelable: true }),
+      );
       results.push((await shown) - start);
       presented = null;
       canvas.dispatchEvent(new KeyboardEvent("keyup", { code, key: code, bubbles: true }));
@@ -110,7 +128,10 @@ async function keyToFrame(page, count) {
     return results;
   }, count);
   times.sort((a, b) => a - b);
-  return { median: times[Math.floor(times.length / 2)], p90: times[Math.floor(times.length * 0.9)] };
+  return {
+    median: times[Math.floor(times.length / 2)],
+    p90: times[Math.floor(times.length * 0.9)],
+  };
 }
 
 function median(values) {
@@ -160,27 +181,39 @@ async function main() {
       await reference.page.close();
       const result = await load(chromium.browser, url);
       times.push(result.firstFrameAt);
-      console.log(`  load ${i + 1}: .wasm fetched at ${result.wasmLoadedAt.toFixed(0)} ms, storage read ` +
-        `at ${result.storageReadyAt.toFixed(0)} ms, first frame at ${result.firstFrameAt.toFixed(0)} ms ` +
-        `(empty page ${reference.firstFrameAt.toFixed(0)} ms)`);
+      console.log(
+        `  load ${i + 1}: .wasm fetched at ${result.wasmLoadedAt.toFixed(0)} ms, storage read ` +
+          `at ${result.storageReadyAt.toFixed(0)} ms, first frame at ${result.firstFrameAt.toFixed(0)} ms ` +
+          `(empty page ${reference.firstFrameAt.toFixed(0)} ms)`,
+      );
       transferred = result.transferred;
       last = result.page;
     }
     const warm = median(times.slice(1));
     const emptyWarm = median(emptyTimes.slice(1));
-    console.log(`Transferred to load the page (cache off): ${kilobytes(transferred)} (goal < 1024 KB)`);
-    console.log(`Navigation to first complete frame, cold (fresh Chromium, median of ${kColdStarts}): ` +
-      `${median(cold).toFixed(0)} ms; empty canvas page ${median(emptyCold).toFixed(0)} ms; ` +
-      `ratio ${ratio(median(cold), median(emptyCold))} (goal <= 1.5x)`);
-    console.log(`Navigation to first complete frame, warm (running Chromium, median of loads 2 to ` +
-      `${kLoads}): ${warm.toFixed(0)} ms; empty canvas page ${emptyWarm.toFixed(0)} ms; ` +
-      `ratio ${ratio(warm, emptyWarm)}`);
+    console.log(
+      `Transferred to load the page (cache off): ${kilobytes(transferred)} (goal < 1024 KB)`,
+    );
+    console.log(
+      `Navigation to first complete frame, cold (fresh Chromium, median of ${kColdStarts}): ` +
+        `${median(cold).toFixed(0)} ms; empty canvas page ${median(emptyCold).toFixed(0)} ms; ` +
+        `ratio ${ratio(median(cold), median(emptyCold))} (goal <= 1.5x)`,
+    );
+    console.log(
+      `Navigation to first complete frame, warm (running Chromium, median of loads 2 to ` +
+        `${kLoads}): ${warm.toFixed(0)} ms; empty canvas page ${emptyWarm.toFixed(0)} ms; ` +
+        `ratio ${ratio(warm, emptyWarm)}`,
+    );
     const keys = await keyToFrame(last, kKeys);
-    console.log(`Key to frame (${kKeys} arrow keys): median ${keys.median.toFixed(2)} ms, ` +
-      `90th percentile ${keys.p90.toFixed(2)} ms`);
+    console.log(
+      `Key to frame (${kKeys} arrow keys): median ${keys.median.toFixed(2)} ms, ` +
+        `90th percentile ${keys.p90.toFixed(2)} ms`,
+    );
     const idle = await idleCpu(last);
-    console.log(`Idle for ${idle.elapsed.toFixed(1)} s: main-thread CPU ${idle.percent.toFixed(2)}% ` +
-      `of a core, ${idle.blinkFrames} frames drawn (blink) (goal < 1%)`);
+    console.log(
+      `Idle for ${idle.elapsed.toFixed(1)} s: main-thread CPU ${idle.percent.toFixed(2)}% ` +
+        `of a core, ${idle.blinkFrames} frames drawn (blink) (goal < 1%)`,
+    );
   } finally {
     await close(chromium);
     server.close();

@@ -4,8 +4,8 @@
 function(embed_file input output symbol)
   add_custom_command(
     OUTPUT ${output}
-    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol}
-            -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFileScript.cmake
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${input} -DOUTPUT=${output} -DSYMBOL=${symbol} -P
+            ${CMAKE_SOURCE_DIR}/cmake/EmbedFileScript.cmake
     DEPENDS ${input} ${CMAKE_SOURCE_DIR}/cmake/EmbedFileScript.cmake
     COMMENT "Embedding ${input}")
 endfunction()

@@ -7,18 +7,25 @@ set(RUNELOOM_PACKAGING_DIR ${PROJECT_BINARY_DIR}/packaging)
 # Who answers for the package: -DRUNELOOM_PACKAGE_MAINTAINER="Name <address>", else Debian's
 # DEBFULLNAME and DEBEMAIL of whoever builds it, else the author of the source's last commit.
 # No address is made up.
-set(RUNELOOM_PACKAGE_MAINTAINER "" CACHE STRING "The Debian package's maintainer: Name <address>")
+set(RUNELOOM_PACKAGE_MAINTAINER
+    ""
+    CACHE STRING "The Debian package's maintainer: Name <address>")
 set(maintainer "${RUNELOOM_PACKAGE_MAINTAINER}")
 if(NOT maintainer AND "$ENV{DEBEMAIL}" MATCHES "<")
   set(maintainer "$ENV{DEBEMAIL}")
-elseif(NOT maintainer AND DEFINED ENV{DEBEMAIL} AND DEFINED ENV{DEBFULLNAME})
+elseif(
+  NOT maintainer
+  AND DEFINED ENV{DEBEMAIL}
+  AND DEFINED ENV{DEBFULLNAME})
   set(maintainer "$ENV{DEBFULLNAME} <$ENV{DEBEMAIL}>")
 endif()
 find_package(Git QUIET)
 if(NOT maintainer AND GIT_FOUND)
-  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 "--format=%an <%ae>"
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE maintainer
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(
+    COMMAND ${GIT_EXECUTABLE} log -1 "--format=%an <%ae>"
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    OUTPUT_VARIABLE maintainer
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
 if(NOT maintainer)
   message(STATUS "No maintainer for the Debian package: set RUNELOOM_PACKAGE_MAINTAINER")
@@ -29,9 +36,11 @@ endif()
 # commit's, else now; the same source gives the same package.
 set(package_date "")
 if(NOT DEFINED ENV{SOURCE_DATE_EPOCH} AND GIT_FOUND)
-  execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%aD
-                  WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} OUTPUT_VARIABLE package_date
-                  OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  execute_process(
+    COMMAND ${GIT_EXECUTABLE} log -1 --format=%aD
+    WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+    OUTPUT_VARIABLE package_date
+    OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
 endif()
 if(NOT package_date)
   string(TIMESTAMP package_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
@@ -57,10 +66,11 @@ set(gzipped "")
 foreach(source ${PROJECT_SOURCE_DIR}/docs/runeloom.1 ${PROJECT_SOURCE_DIR}/docs/runeloom-font.1
                ${RUNELOOM_PACKAGING_DIR}/changelog)
   get_filename_component(name ${source} NAME)
-  add_custom_command(OUTPUT ${RUNELOOM_PACKAGING_DIR}/${name}.gz
-                     COMMAND sh -c "gzip -9n -c \"$0\" >\"$1\"" ${source}
-                             ${RUNELOOM_PACKAGING_DIR}/${name}.gz
-                     DEPENDS ${source} VERBATIM)
+  add_custom_command(
+    OUTPUT ${RUNELOOM_PACKAGING_DIR}/${name}.gz
+    COMMAND sh -c "gzip -9n -c \"$0\" >\"$1\"" ${source} ${RUNELOOM_PACKAGING_DIR}/${name}.gz
+    DEPENDS ${source}
+    VERBATIM)
   list(APPEND gzipped ${RUNELOOM_PACKAGING_DIR}/${name}.gz)
 endforeach()
 add_custom_target(runeloom_gzipped_docs ALL DEPENDS ${gzipped})
@@ -72,9 +82,10 @@ install(FILES ${RUNELOOM_PACKAGING_DIR}/copyright ${RUNELOOM_PACKAGING_DIR}/chan
 install(FILES ${PROJECT_SOURCE_DIR}/assets/runeloom.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 foreach(size 16 32 48 64 128 256)
-  install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/runeloom-${size}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
-          RENAME runeloom.png)
+  install(
+    FILES ${PROJECT_SOURCE_DIR}/assets/icons/runeloom-${size}.png
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+    RENAME runeloom.png)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/assets/icons/runeloom.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)

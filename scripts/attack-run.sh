@@ -28,7 +28,9 @@ cmake --build build --target runeloom runeloom_file_fault_shim >/dev/null
 binary=$(realpath "${RUNELOOM:-build/runeloom}")
 shim=$(realpath build/tests/support/libruneloom_file_fault_shim.so)
 here=$root/tests/e2e
-kWait=20
+kWait=20 # read by the sourced library's waits
+export kWait
+# shellcheck source=../tests/e2e/lib/terminal_session.sh
 source "$here/lib/terminal_session.sh"
 echo "program: $binary"
 
@@ -62,11 +64,11 @@ none_running() {
 }
 lines_in() { tr -cd '\n' <"$1" 2>/dev/null | wc -c; }
 concurrent() {
-  local label=$1 environment=$2 shared="$work/shared-$1" e round
+  local label=$1 settings=$2 shared="$work/shared-$1" e round
   mkdir -p "$shared"
   for e in $(seq "$kEditors"); do
     tmux new-session -d -s "$label$e" -x 80 -y 25 \
-      "env LANG=C.UTF-8 LC_ALL=C.UTF-8 $environment bash --norc --noprofile $work/run.sh $shared $binary --terminal"
+      "env LANG=C.UTF-8 LC_ALL=C.UTF-8 $settings bash --norc --noprofile $work/run.sh $shared $binary --terminal"
   done
   wait_until "the editors of the $label run" all_show "$label" "Active char: 01 h   001 d"
   for round in $(seq "$kRounds"); do

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "utf8/utf8.h"
 #include "fontbuild/format_writers.h"
+#include "utf8/utf8.h"
 
 namespace fontbuild {
 namespace {

@@ -4,7 +4,6 @@
 
 #include "fontbuild/format_writers.h"
 #include "fontbuild/sfnt_fonts.h"
-
 #include "utf8/utf8.h"
 
 namespace fontbuild {

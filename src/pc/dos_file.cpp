@@ -271,7 +271,8 @@ void RestoreEarlierContent(TextFile& file) {
     if (file.created && file.appendedAt == 0) {
       ::unlink(file.name.c_str());
     } else {
-      [[maybe_unused]] const int cut = ::ftruncate(file.handle, static_cast<off_t>(file.appendedAt));
+      [[maybe_unused]] const int cut =
+          ::ftruncate(file.handle, static_cast<off_t>(file.appendedAt));
     }
   } else if (known && file.created && info.st_size == 0) {
     ::unlink(file.name.c_str());

@@ -105,7 +105,8 @@ constexpr auto kColourOfVga = [] {
 }();
 
 constexpr int ColourOf(ColourDepth depth, int vgaColour) {
-  return kColourOfVga[static_cast<std::size_t>(depth)][static_cast<std::size_t>(vgaColour) % pc::kTextPalette.size()];
+  return kColourOfVga[static_cast<std::size_t>(depth)]
+                     [static_cast<std::size_t>(vgaColour) % pc::kTextPalette.size()];
 }
 
 // DECSCUSR: 1 blinking block, 3 blinking underline.

@@ -23,8 +23,16 @@
   const kLineFeed = 0x0a;
   const kWheelStepPixels = 50; // a wheel's notch steps once; a touchpad's small moves add up
   const kModifierCodes = new Set([
-    "ShiftLeft", "ShiftRight", "ControlLeft", "ControlRight", "AltLeft", "AltRight",
-    "MetaLeft", "MetaRight", "CapsLock", "NumLock",
+    "ShiftLeft",
+    "ShiftRight",
+    "ControlLeft",
+    "ControlRight",
+    "AltLeft",
+    "AltRight",
+    "MetaLeft",
+    "MetaRight",
+    "CapsLock",
+    "NumLock",
   ]);
 
   const $ = (id) => document.getElementById(id);
@@ -67,7 +75,8 @@
     running: false,
     exitCode: null,
     logText: "",
-    get syncs() { // completed writes of a change to the browser's storage
+    get syncs() {
+      // completed writes of a change to the browser's storage
       return sharedLog.stores;
     },
     get syncPending() {
@@ -101,23 +110,28 @@
   function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
     const box = $("screen-box");
-    const acrossFit = box.clientWidth * ratio / kScreenWidth;
-    const availableHeight = window.innerHeight - (box.getBoundingClientRect().top + window.scrollY) - 16;
-    const downFit = availableHeight * ratio / kScreenHeight;
+    const acrossFit = (box.clientWidth * ratio) / kScreenWidth;
+    const availableHeight =
+      window.innerHeight - (box.getBoundingClientRect().top + window.scrollY) - 16;
+    const downFit = (availableHeight * ratio) / kScreenHeight;
     const shrunk = acrossFit < 1;
     const scale = shrunk ? acrossFit : Math.max(1, Math.floor(Math.min(acrossFit, downFit)));
     canvas.classList.toggle("shrunk", shrunk);
-    canvas.style.width = kScreenWidth * scale / ratio + "px";
-    canvas.style.height = kScreenHeight * scale / ratio + "px";
+    canvas.style.width = (kScreenWidth * scale) / ratio + "px";
+    canvas.style.height = (kScreenHeight * scale) / ratio + "px";
   }
 
   // A change of the device pixel ratio (the window moved to another screen) fires no resize.
   function watchPixelRatio() {
     const query = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
-    query.addEventListener("change", () => {
-      fitCanvas();
-      watchPixelRatio();
-    }, { once: true });
+    query.addEventListener(
+      "change",
+      () => {
+        fitCanvas();
+        watchPixelRatio();
+      },
+      { once: true },
+    );
   }
 
   function flagsOf(event, down) {
@@ -143,18 +157,25 @@
   // The text cell under a mouse event, kept on the screen while the button is held outside it.
   function cellAt(event) {
     const box = canvas.getBoundingClientRect();
-    const x = (event.clientX - box.left) * kScreenWidth / box.width;
-    const y = (event.clientY - box.top) * kScreenHeight / box.height;
+    const x = ((event.clientX - box.left) * kScreenWidth) / box.width;
+    const y = ((event.clientY - box.top) * kScreenHeight) / box.height;
     const clamp = (value, count) => Math.min(count - 1, Math.max(0, Math.floor(value)));
-    return { column: clamp(x / kCellWidth, Geometry.columns), row: clamp(y / kCellHeight, Geometry.rows) };
+    return {
+      column: clamp(x / kCellWidth, Geometry.columns),
+      row: clamp(y / kCellHeight, Geometry.rows),
+    };
   }
 
   function pushMouse(action, cell) {
     if (!state.running) return;
     keyEvents.push({
-      flags: KeyFlags.mouse | (action << Geometry.mouseActionShift) |
-        (cell.column << Geometry.mouseColumnShift) | (cell.row << Geometry.mouseRowShift),
-      code: "", key: "",
+      flags:
+        KeyFlags.mouse |
+        (action << Geometry.mouseActionShift) |
+        (cell.column << Geometry.mouseColumnShift) |
+        (cell.row << Geometry.mouseRowShift),
+      code: "",
+      key: "",
     });
     keysArrived();
   }
@@ -181,21 +202,29 @@
       mouseHeld = false;
       pushMouse(MouseActions.release, cellAt(event));
     });
-    canvas.addEventListener("wheel", (event) => {
-      event.preventDefault(); // the wheel steps the code instead of scrolling the page
-      let steps = 0;
-      if (event.deltaMode !== WheelEvent.DOM_DELTA_PIXEL || Math.abs(event.deltaY) >= kWheelStepPixels) {
-        steps = Math.sign(event.deltaY);
-        wheelRest = 0;
-      } else {
-        wheelRest += event.deltaY;
-        if (Math.abs(wheelRest) >= kWheelStepPixels) {
-          steps = Math.sign(wheelRest);
+    canvas.addEventListener(
+      "wheel",
+      (event) => {
+        event.preventDefault(); // the wheel steps the code instead of scrolling the page
+        let steps = 0;
+        if (
+          event.deltaMode !== WheelEvent.DOM_DELTA_PIXEL ||
+          Math.abs(event.deltaY) >= kWheelStepPixels
+        ) {
+          steps = Math.sign(event.deltaY);
           wheelRest = 0;
+        } else {
+          wheelRest += event.deltaY;
+          if (Math.abs(wheelRest) >= kWheelStepPixels) {
+            steps = Math.sign(wheelRest);
+            wheelRest = 0;
+          }
         }
-      }
-      if (steps !== 0) pushMouse(steps < 0 ? MouseActions.wheelUp : MouseActions.wheelDown, cellAt(event));
-    }, { passive: false });
+        if (steps !== 0)
+          pushMouse(steps < 0 ? MouseActions.wheelUp : MouseActions.wheelDown, cellAt(event));
+      },
+      { passive: false },
+    );
   }
 
   // Whether a file system error says that brelv.out is not there. Any other error of the file
@@ -227,7 +256,8 @@
   function decodeLog(bytes) {
     let text = "";
     for (const byte of bytes)
-      text += byte === kCarriageReturn || byte === kLineFeed ? String.fromCharCode(byte) : codePage[byte];
+      text +=
+        byte === kCarriageReturn || byte === kLineFeed ? String.fromCharCode(byte) : codePage[byte];
     return text;
   }
 
@@ -358,7 +388,10 @@
       const file = event.target.files[0];
       event.target.value = "";
       if (!file || !state.ready) return;
-      if (state.logText !== "" && !confirm("Replace the records in brelv.out with " + file.name + "?"))
+      if (
+        state.logText !== "" &&
+        !confirm("Replace the records in brelv.out with " + file.name + "?")
+      )
         return;
       const bytes = new Uint8Array(await file.arrayBuffer());
       await sharedLog.change(() => FS.writeFile(kLogName, bytes));
@@ -399,7 +432,10 @@
   const kMaxFontBytes = 16 * 1024 * 1024;
   async function uncompressedFont(bytes) {
     if (bytes.length < 2 || bytes[0] !== kGzipMagic[0] || bytes[1] !== kGzipMagic[1]) return bytes;
-    const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip")).getReader();
+    const reader = new Blob([bytes])
+      .stream()
+      .pipeThrough(new DecompressionStream("gzip"))
+      .getReader();
     const parts = [];
     let size = 0;
     try {
@@ -407,7 +443,9 @@
         size += part.value.length;
         if (size > kMaxFontBytes) {
           reader.cancel();
-          throw new RangeError("uncompressed it is larger than 16 MiB; a font file is at most 16 MiB");
+          throw new RangeError(
+            "uncompressed it is larger than 16 MiB; a font file is at most 16 MiB",
+          );
         }
         parts.push(part.value);
       }
@@ -486,7 +524,8 @@
     chosenFontPath(pathPointer, pathSize) {
       if (!chosenFont) return -1;
       if (chosenFont.length === 0) return 0;
-      const name = chosenFontName.replace(/[\/\x00-\x1f]/g, "_").slice(0, kChosenNameLength) || "font";
+      const name =
+        chosenFontName.replace(/[\/\x00-\x1f]/g, "_").slice(0, kChosenNameLength) || "font";
       const file = kChosenFolder + "/" + name;
       if (!FS.analyzePath(kChosenFolder).exists) FS.mkdir(kChosenFolder);
       FS.writeFile(file, chosenFont);

@@ -104,8 +104,10 @@ function createSharedLog({ lockName, sync, stamp, read, write, shown, failed }) 
   // Merges the changes that closed tabs left in localStorage into the file; the keys go once
   // the file is stored.
   function mergeUnsaved() {
-    const keys = tryStorage((storage) => Object.keys(storage).filter(
-      (key) => key.startsWith(unsavedPrefix) && key !== unsavedKey)) || [];
+    const keys =
+      tryStorage((storage) =>
+        Object.keys(storage).filter((key) => key.startsWith(unsavedPrefix) && key !== unsavedKey),
+      ) || [];
     if (keys.length === 0) return [];
     let file = read();
     for (const key of keys) {
@@ -128,7 +130,8 @@ function createSharedLog({ lockName, sync, stamp, read, write, shown, failed }) 
     storedStamp = stamp();
     if (merged.length > 0) {
       storedStamp = null;
-      if (await storeChange()) tryStorage((storage) => merged.forEach((key) => storage.removeItem(key)));
+      if (await storeChange())
+        tryStorage((storage) => merged.forEach((key) => storage.removeItem(key)));
     }
   }
 
@@ -163,7 +166,9 @@ function createSharedLog({ lockName, sync, stamp, read, write, shown, failed }) 
       tryStorage((storage) => storage.removeItem(unsavedKey));
       return;
     }
-    tryStorage((storage) => storage.setItem(unsavedKey, JSON.stringify(changeOf(storedBytes, current))));
+    tryStorage((storage) =>
+      storage.setItem(unsavedKey, JSON.stringify(changeOf(storedBytes, current))),
+    );
   };
 
   // Takes the lock and reads the stored file back; keeps the lock until letGo.

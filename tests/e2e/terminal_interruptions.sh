@@ -102,7 +102,7 @@ for signal in TERM:143 HUP:129; do
   wait_until "the comment prompt" screen_has "Message: Char #1"
   keys Enter
   pid=$(program_pid)
-  waiting() { ls -l "/proc/$pid/fd" 2>/dev/null | grep -q 'brelv\.out$'; }
+  waiting() { local fd; for fd in /proc/"$pid"/fd/*; do [[ $(readlink "$fd" 2>/dev/null) == */brelv.out ]] && return 0; done; return 1; }
   wait_until "the save waiting for the lock" waiting
   kill -s "${signal%:*}" "$pid"
   expect_exit "${signal#*:}"

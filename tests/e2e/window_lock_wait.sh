@@ -32,7 +32,7 @@ window_shown() {
     head -n1)
   [ -n "$window" ] && xdotool windowfocus --sync "$window" 2>/dev/null
 }
-waiting_for_the_lock() { ls -l "/proc/$program_pid/fd" 2>/dev/null | grep -q 'brelv\.out$'; }
+waiting_for_the_lock() { local fd; for fd in /proc/"$program_pid"/fd/*; do [[ $(readlink "$fd" 2>/dev/null) == */brelv.out ]] && return 0; done; return 1; }
 # F2 and Enter until a save waits: keys typed before the editor's first screen are discarded.
 save_waits() {
   xdotool key --window "$window" F2 2>/dev/null

@@ -18,7 +18,9 @@ async function elementInk(page, selector) {
   const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), "runeloom-sample-")), "line.png");
   await (await page.$(selector)).screenshot({ path: file });
   const [width, height] = execFileSync("convert", [file, "-format", "%w %h", "info:"])
-    .toString().split(" ").map(Number);
+    .toString()
+    .split(" ")
+    .map(Number);
   const grey = execFileSync("convert", [file, "-colorspace", "gray", "-depth", "8", "gray:-"]);
   fs.rmSync(path.dirname(file), { recursive: true, force: true });
   return { width, height, ink: (x, y) => grey[y * width + x] >= 128 };
@@ -27,7 +29,8 @@ async function elementInk(page, selector) {
 // Whether the glyphs (16 rows each, bit 7 leftmost) stand side by side somewhere in the
 // pixels, each dot scale pixels square, nothing blurred: ink exactly where a bit is set.
 function showsGlyphs({ width, height, ink }, glyphs, scale) {
-  const across = glyphs.length * 8 * scale, down = 16 * scale;
+  const across = glyphs.length * 8 * scale,
+    down = 16 * scale;
   for (let top = 0; top + down <= height; top++) {
     for (let left = 0; left + across <= width; left++) {
       let same = true;

@@ -55,7 +55,8 @@ const font = fs.readFileSync(fontPath).subarray(kPsf1HeaderSize, kPsf1HeaderSize
 async function frame(page, first = false) {
   const base64 = await page.evaluate((first) => {
     const canvas = document.getElementById("screen");
-    const data = first ? window.runeloom.firstFrame
+    const data = first
+      ? window.runeloom.firstFrame
       : canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
     let text = "";
     for (let i = 0; i < data.length; i += 0x8000)
@@ -97,7 +98,8 @@ function cellCharacter(pixels, column, row) {
   for (const colour of colours) {
     const dots = cellDots(pixels, column, row, colour);
     for (let code = 0x21; code < 0x7f; code++)
-      if (dots.every((bits, line) => bits === font[code * 16 + line])) return String.fromCharCode(code);
+      if (dots.every((bits, line) => bits === font[code * 16 + line]))
+        return String.fromCharCode(code);
   }
   return "?";
 }
@@ -140,9 +142,15 @@ async function press(page, key, modifier) {
 }
 
 async function waitUntilRunning(page) {
-  await waitFor(page, "the program's first frame", () =>
-    window.runeloom && window.runeloom.running && window.runeloom.ready &&
-    window.runeloom.frames > 0);
+  await waitFor(
+    page,
+    "the program's first frame",
+    () =>
+      window.runeloom &&
+      window.runeloom.running &&
+      window.runeloom.ready &&
+      window.runeloom.frames > 0,
+  );
 }
 
 // The page keeps its first frame's pixels only when asked before it loads.
@@ -162,12 +170,14 @@ async function checkFirstFrame(page) {
     if (first.compare(reference, i, i + 4, i, i + 4) !== 0) {
       if (differing++ === 0) {
         const n = i / 4;
-        example = ` (first at x ${n % kWidth}, y ${Math.floor(n / kWidth)}: ` +
+        example =
+          ` (first at x ${n % kWidth}, y ${Math.floor(n / kWidth)}: ` +
           `${[...first.subarray(i, i + 4)]} instead of ${[...reference.subarray(i, i + 4)]})`;
       }
     }
   }
-  if (differing) fail(`${differing} pixels of the first frame differ from the native renderer's${example}`);
+  if (differing)
+    fail(`${differing} pixels of the first frame differ from the native renderer's${example}`);
   console.log("ok: first frame equals the native renderer's");
 }
 
@@ -176,8 +186,10 @@ function canvasScale(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById("screen");
     const box = canvas.getBoundingClientRect();
-    return [box.width * window.devicePixelRatio / canvas.width,
-            box.height * window.devicePixelRatio / canvas.height];
+    return [
+      (box.width * window.devicePixelRatio) / canvas.width,
+      (box.height * window.devicePixelRatio) / canvas.height,
+    ];
   });
 }
 
@@ -197,8 +209,10 @@ async function checkScales(browser, url) {
     const [across, down] = await canvasScale(page);
     // Layout rounds CSS sizes to 1/64 px; painting snaps them to whole device pixels.
     if (Math.abs(across - c.expected) * 720 >= 0.5 || Math.abs(down - c.expected) * 400 >= 0.5)
-      fail(`at ${c.width} x ${c.height}, ratio ${c.ratio}: ${across} x ${down} device pixels ` +
-        `per dot, expected ${c.expected}`);
+      fail(
+        `at ${c.width} x ${c.height}, ratio ${c.ratio}: ${across} x ${down} device pixels ` +
+          `per dot, expected ${c.expected}`,
+      );
   }
   await page.close();
   console.log("ok: the canvas takes the largest whole scale of device pixels that fits");
@@ -208,8 +222,10 @@ async function checkScales(browser, url) {
 function previewShows(pixels, rows) {
   const left = cellDots(pixels, 40, 3, kBlack);
   const right = cellDots(pixels, 47, 3, kLightGrey);
-  return rows.every((bits, line) => left[line] === bits && right[line] === bits) &&
-    same(pixel(pixels, 40 * kCellWidth + 8, 3 * kCellHeight), kLightGrey);
+  return (
+    rows.every((bits, line) => left[line] === bits && right[line] === bits) &&
+    same(pixel(pixels, 40 * kCellWidth + 8, 3 * kCellHeight), kLightGrey)
+  );
 }
 
 // The edit grid's pixel (1-based) in text cells (0-based): two cells wide, from column 1, row 2.
@@ -223,8 +239,8 @@ async function cellPoint(page, column, row) {
     return { left: r.left, top: r.top, width: r.width, height: r.height };
   });
   return {
-    x: box.left + (column + 0.5) * kCellWidth * box.width / kWidth,
-    y: box.top + (row + 0.5) * kCellHeight * box.height / 400,
+    x: box.left + ((column + 0.5) * kCellWidth * box.width) / kWidth,
+    y: box.top + ((row + 0.5) * kCellHeight * box.height) / 400,
   };
 }
 
@@ -261,8 +277,12 @@ async function checkMouse(page) {
   await page.mouse.wheel({ deltaY: 100 });
   await waitForScreen(page, "code 1 after the wheel down", (p) => activeCodeShown(p) === 1);
   await press(page, "F5");
-  await waitForScreen(page, "an empty glyph after F5", (p) => previewShows(p, new Array(16).fill(0)));
-  console.log("ok: the mouse: a click flips a pixel, a drag paints a row, the wheel steps the code");
+  await waitForScreen(page, "an empty glyph after F5", (p) =>
+    previewShows(p, new Array(16).fill(0)),
+  );
+  console.log(
+    "ok: the mouse: a click flips a pixel, a drag paints a row, the wheel steps the code",
+  );
 }
 
 // The comment prompt is there, preselected: black on light grey at cell 45,18 (1-based).
@@ -288,8 +308,10 @@ async function downloadFrom(page, selector, name) {
 
 // --- the fonts built from brelv.out -------------------------------------------------------------
 
-const kPsf2Header = [0x72, 0xb5, 0x4a, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0,
-  0, 1, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0, 8, 0, 0, 0];
+const kPsf2Header = [
+  0x72, 0xb5, 0x4a, 0x86, 0, 0, 0, 0, 32, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 16, 0, 0, 0, 16, 0, 0, 0,
+  8, 0, 0, 0,
+];
 const kChartScale = 2;
 const kChartCellsAcross = 18; // the codes' 16 and a ruler on each side
 const kChartWidth = kChartCellsAcross * kCellWidth * kChartScale;
@@ -303,11 +325,14 @@ function decodePng(file) {
 
 // The dots of a code's cell in the chart, drawn as ink on paper.
 function checkChartCell(rgb, code, rows, ink, paper) {
-  const cellX = 1 + (code % 16), cellY = 1 + Math.floor(code / 16);
+  const cellX = 1 + (code % 16),
+    cellY = 1 + Math.floor(code / 16);
   for (let y = 0; y < kCellHeight; y++)
     for (let x = 0; x < kCellWidth; x++) {
-      const at = (((cellY * kCellHeight + y) * kChartScale) * kChartWidth +
-        (cellX * kCellWidth + x) * kChartScale) * 3;
+      const at =
+        ((cellY * kCellHeight + y) * kChartScale * kChartWidth +
+          (cellX * kCellWidth + x) * kChartScale) *
+        3;
       const expected = x < 8 && (rows[y] >> (7 - x)) & 1 ? ink : paper;
       if (!same([...rgb.subarray(at, at + 3)], expected))
         fail(`the chart's cell for code ${code} differs at dot ${x}, ${y}`);
@@ -345,7 +370,8 @@ async function checkBuilds(page, log, changes, work) {
 
   for (const name of ["brelv.otb", "brelv.ttf"]) {
     const built = await downloadFrom(page, `[data-build=${name.slice(-3)}]`, name);
-    if (!built.equals(native(name))) fail(`the ${name.slice(-3).toUpperCase()} differs from runeloom-font's`);
+    if (!built.equals(native(name)))
+      fail(`the ${name.slice(-3).toUpperCase()} differs from runeloom-font's`);
     if (name.endsWith(".ttf") && !built.equals(await sampleFontBytes(page)))
       fail("the sample line is not drawn in the TTF built from brelv.out");
   }
@@ -353,13 +379,23 @@ async function checkBuilds(page, log, changes, work) {
   const header = await downloadFrom(page, "[data-build=c]", "brelv.h");
   fs.writeFileSync(path.join(work, "brelv.h"), header);
   const { code, rows } = changes[0];
-  fs.writeFileSync(path.join(work, "use.c"), `#include "brelv.h"\n` +
-    `static const unsigned char expected[16] = {${rows.join(", ")}};\n` +
-    `int main(void) {\n  for (int i = 0; i < 16; ++i)\n` +
-    `    if (brelv[${code}][i] != expected[i]) return 1;\n` +
-    `  return sizeof brelv == 4096 ? 0 : 2;\n}\n`);
-  execFileSync("cc", ["-std=c99", "-Wall", "-Wextra", "-Werror", "-o", path.join(work, "use"),
-    path.join(work, "use.c")]);
+  fs.writeFileSync(
+    path.join(work, "use.c"),
+    `#include "brelv.h"\n` +
+      `static const unsigned char expected[16] = {${rows.join(", ")}};\n` +
+      `int main(void) {\n  for (int i = 0; i < 16; ++i)\n` +
+      `    if (brelv[${code}][i] != expected[i]) return 1;\n` +
+      `  return sizeof brelv == 4096 ? 0 : 2;\n}\n`,
+  );
+  execFileSync("cc", [
+    "-std=c99",
+    "-Wall",
+    "-Wextra",
+    "-Werror",
+    "-o",
+    path.join(work, "use"),
+    path.join(work, "use.c"),
+  ]);
   try {
     execFileSync(path.join(work, "use"));
   } catch (error) {
@@ -376,16 +412,25 @@ async function checkBuilds(page, log, changes, work) {
   if (!chart.equals(decodePng(path.join(nativeFolder, "brelv.png"))))
     fail("the PNG chart's pixels differ from runeloom-font's");
   const summary = await page.$eval("#build-status", (element) => element.textContent);
-  console.log(`ok: PSF, BDF, OTB, TTF, C header and PNG chart built from brelv.out, read back, equal to ` +
-    `runeloom-font's ("${summary}")`);
+  console.log(
+    `ok: PSF, BDF, OTB, TTF, C header and PNG chart built from brelv.out, read back, equal to ` +
+      `runeloom-font's ("${summary}")`,
+  );
 }
 
 // Chooses the file with the font chooser and waits for the program's new start, the font's
 // status beginning with the given text.
 async function chooseFont(page, file, what, status) {
   await (await page.$("#font")).uploadFile(file);
-  await waitFor(page, what, (status) => window.runeloom.running && window.runeloom.runFrames > 0 &&
-    document.getElementById("font-status").textContent.startsWith(status), status);
+  await waitFor(
+    page,
+    what,
+    (status) =>
+      window.runeloom.running &&
+      window.runeloom.runFrames > 0 &&
+      document.getElementById("font-status").textContent.startsWith(status),
+    status,
+  );
 }
 
 // Saves "{*COMMENT}" with F2 and Enter in the page; resolves once it is typed.
@@ -420,7 +465,9 @@ async function checkTwoTabs(page, browser, url, before, rows) {
     await waitUntilRunning(other);
     const kept = await other.evaluate(() => window.runeloom.logText);
     if (kept !== both) fail(`after a reload brelv.out holds ${JSON.stringify(kept)}`);
-    console.log("ok: two tabs share brelv.out: a save in each lands, seen by both and after a reload");
+    console.log(
+      "ok: two tabs share brelv.out: a save in each lands, seen by both and after a reload",
+    );
   } finally {
     await other.close();
   }
@@ -432,12 +479,16 @@ async function checkTwoTabs(page, browser, url, before, rows) {
     });
     await unlocked.goto(url);
     await waitUntilRunning(unlocked);
-    if (await unlocked.evaluate(() => "locks" in navigator)) fail("Web Locks could not be taken away");
+    if (await unlocked.evaluate(() => "locks" in navigator))
+      fail("Web Locks could not be taken away");
     await saveWithComment(unlocked, "no locks");
     const third = `{QXR 001, ${new Array(16).fill(0).join(", ")}}{*no locks}\r\n`;
-    await waitFor(unlocked, "the record saved without Web Locks",
+    await waitFor(
+      unlocked,
+      "the record saved without Web Locks",
       (text) => window.runeloom.logText === text && !window.runeloom.syncPending,
-      before + first + second + third);
+      before + first + second + third,
+    );
     console.log("ok: without Web Locks a save still lands");
   } finally {
     await unlocked.close();
@@ -474,7 +525,9 @@ async function main() {
     for (let i = 0; i < 6; i++) await press(page, "Equal", "Shift");
     for (let i = 0; i < 4; i++) await press(page, "Equal");
     await press(page, "F3");
-    await waitForScreen(page, "the letter A in the preview cells", (p) => previewShows(p, kLetterA));
+    await waitForScreen(page, "the letter A in the preview cells", (p) =>
+      previewShows(p, kLetterA),
+    );
     console.log("ok: stepping to 65 and F3 show the letter A in the preview cells");
 
     // 3. Space, F2, a comment, Enter: the record in brelv.out
@@ -486,14 +539,24 @@ async function main() {
     await press(page, "Enter");
     const rows = [128, ...kLetterA.slice(1)];
     const record = `{QXR 065, ${rows.join(", ")}}{*Hi A}\r\n`;
-    await waitFor(page, "the record in the page's view of brelv.out",
-      (expected, before) => window.runeloom.logText === expected &&
-        !window.runeloom.syncPending && window.runeloom.syncs > before, record, syncsBefore);
+    await waitFor(
+      page,
+      "the record in the page's view of brelv.out",
+      (expected, before) =>
+        window.runeloom.logText === expected &&
+        !window.runeloom.syncPending &&
+        window.runeloom.syncs > before,
+      record,
+      syncsBefore,
+    );
     const shown = await page.$eval("#log", (element) => element.textContent);
     if (shown !== record) fail(`the page shows ${JSON.stringify(shown)}`);
     const downloaded = (await downloadFrom(page, "#download", "brelv.out")).toString("latin1");
-    if (downloaded !== record) fail(`the download holds ${JSON.stringify(downloaded)}, expected ${JSON.stringify(record)}`);
-    console.log("ok: Space, F2, comment and Enter save the record; the page shows it; Download gives it");
+    if (downloaded !== record)
+      fail(`the download holds ${JSON.stringify(downloaded)}, expected ${JSON.stringify(record)}`);
+    console.log(
+      "ok: Space, F2, comment and Enter save the record; the page shows it; Download gives it",
+    );
     await waitForScreen(page, "the preview of the edited glyph", (p) => previewShows(p, rows));
     if (screenshotPath) {
       await page.screenshot({ path: screenshotPath });
@@ -504,16 +567,21 @@ async function main() {
     await page.reload();
     await waitUntilRunning(page);
     const afterReload = await page.evaluate(() => window.runeloom.logText);
-    if (afterReload !== record) fail(`after a reload brelv.out holds ${JSON.stringify(afterReload)}`);
+    if (afterReload !== record)
+      fail(`after a reload brelv.out holds ${JSON.stringify(afterReload)}`);
     console.log("ok: brelv.out is kept across a reload");
 
     // 4. F5 clears the glyph and the page stays.
     await page.focus("#screen");
-    await page.evaluate(() => { window.runeloomMarker = "still here"; });
+    await page.evaluate(() => {
+      window.runeloomMarker = "still here";
+    });
     await press(page, "F3"); // the glyph of the active code, 1 again after the reload
     await press(page, "Space");
     await press(page, "F5");
-    await waitForScreen(page, "an empty glyph after F5", (p) => previewShows(p, new Array(16).fill(0)));
+    await waitForScreen(page, "an empty glyph after F5", (p) =>
+      previewShows(p, new Array(16).fill(0)),
+    );
     const marker = await page.evaluate(() => window.runeloomMarker);
     if (marker !== "still here") fail("F5 reloaded the page");
     console.log("ok: F5 clears the glyph and does not reload the page");
@@ -522,36 +590,59 @@ async function main() {
     // 5. Clear, then Upload and continue.
     page.once("dialog", (dialog) => dialog.accept());
     await page.click("#clear");
-    await waitFor(page, "an empty brelv.out after Clear",
-      () => window.runeloom.logText === "" && !window.runeloom.syncPending);
+    await waitFor(
+      page,
+      "an empty brelv.out after Clear",
+      () => window.runeloom.logText === "" && !window.runeloom.syncPending,
+    );
     await page.click("[data-build=psf]");
-    await waitFor(page, "the build's refusal without brelv.out", () =>
-      document.getElementById("build-status").textContent === "brelv.out holds no records yet" &&
-      window.runeloom.builds === 0);
+    await waitFor(
+      page,
+      "the build's refusal without brelv.out",
+      () =>
+        document.getElementById("build-status").textContent === "brelv.out holds no records yet" &&
+        window.runeloom.builds === 0,
+    );
     await typeSample(page, "\u263AB");
     const earlier = "{QXR 066, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}{*kept}\r\n";
     const ramp = Array.from({ length: 16 }, (_, line) => line + 1);
     const uploadPath = path.join(downloads, "upload.out");
     fs.writeFileSync(uploadPath, earlier, "latin1");
     await (await page.$("#upload")).uploadFile(uploadPath);
-    await waitFor(page, "the uploaded brelv.out", (text) => window.runeloom.logText === text, earlier);
+    await waitFor(
+      page,
+      "the uploaded brelv.out",
+      (text) => window.runeloom.logText === text,
+      earlier,
+    );
     await waitForSample(page, [[...font.subarray(16, 32)], ramp], "the uploaded B", fail);
     await page.focus("#screen");
     await press(page, "F2");
     await waitForScreen(page, "the comment prompt", promptShows);
     await press(page, "Enter");
     const continued = earlier + `{QXR 001, ${new Array(16).fill(0).join(", ")}}{*Char #1}\r\n`;
-    await waitFor(page, "the new record after the uploaded ones",
-      (text) => window.runeloom.logText === text && !window.runeloom.syncPending, continued);
+    await waitFor(
+      page,
+      "the new record after the uploaded ones",
+      (text) => window.runeloom.logText === text && !window.runeloom.syncPending,
+      continued,
+    );
     await waitForSample(page, [new Array(16).fill(0), ramp], "the saved, empty \u263A", fail);
-    console.log("ok: Clear empties brelv.out (nothing to build then); an uploaded brelv.out is continued; " +
-      "the sample line shows each change in the browser's own drawing of the TTF");
+    console.log(
+      "ok: Clear empties brelv.out (nothing to build then); an uploaded brelv.out is continued; " +
+        "the sample line shows each change in the browser's own drawing of the TTF",
+    );
 
     // 6. The build buttons: code 66 ("B") has the rows 1..16, code 1 (U+263A) none.
-    await checkBuilds(page, continued, [
-      { code: 66, unicode: 0x42, rows: ramp },
-      { code: 1, unicode: 0x263a, rows: new Array(16).fill(0) },
-    ], downloads);
+    await checkBuilds(
+      page,
+      continued,
+      [
+        { code: 66, unicode: 0x42, rows: ramp },
+        { code: 1, unicode: 0x263a, rows: new Array(16).fill(0) },
+      ],
+      downloads,
+    );
 
     // 7. A raw font: glyph 1 has the rows 1..16.
     const fontBytes = Buffer.alloc(4096);
@@ -566,10 +657,17 @@ async function main() {
     // The same glyph from a gzip-compressed font (the page undoes it) and from a GNU Unifont .hex
     // font, where code 1 is U+263A.
     const hexRows = fontRows.map((row) => row.toString(16).padStart(2, "0").toUpperCase()).join("");
-    for (const [name, bytes] of [["ones.raw.gz", zlib.gzipSync(fontBytes)],
-      ["ones.hex", Buffer.from(`0041:${"00".repeat(16)}\n263A:${hexRows}\n`)]]) {
+    for (const [name, bytes] of [
+      ["ones.raw.gz", zlib.gzipSync(fontBytes)],
+      ["ones.hex", Buffer.from(`0041:${"00".repeat(16)}\n263A:${hexRows}\n`)],
+    ]) {
       fs.writeFileSync(path.join(downloads, name), bytes);
-      await chooseFont(page, path.join(downloads, name), `the new start with ${name}`, `In use: ${name}`);
+      await chooseFont(
+        page,
+        path.join(downloads, name),
+        `the new start with ${name}`,
+        `In use: ${name}`,
+      );
       await page.focus("#screen");
       await press(page, "F3");
       await waitForScreen(page, `glyph 1 of ${name}`, (p) => previewShows(p, fontRows));
@@ -581,16 +679,23 @@ async function main() {
     const recordRows = [...fontRows].reverse();
     const recordsFile = path.join(downloads, "glyphs.out");
     fs.writeFileSync(recordsFile, `{QXR 001, ${recordRows.join(", ")}}{*down}\r\n{QXR 002, 1}\r\n`);
-    await chooseFont(page, recordsFile, "the program's new start with the records", "In use: glyphs.out");
+    await chooseFont(
+      page,
+      recordsFile,
+      "the program's new start with the records",
+      "In use: glyphs.out",
+    );
     const recordsStatus = await page.$eval("#font-status", (element) => element.textContent);
-    if (!recordsStatus.includes("glyphs.out:2:")) fail(`the malformed record is not named: "${recordsStatus}"`);
+    if (!recordsStatus.includes("glyphs.out:2:"))
+      fail(`the malformed record is not named: "${recordsStatus}"`);
     await page.focus("#screen");
     await press(page, "F3");
     await waitForScreen(page, "glyph 1 of the records", (p) => previewShows(p, recordRows));
     await press(page, "Equal"); // code 2: the standard font's, not the raw font's empty one
     await press(page, "F3");
-    await waitForScreen(page, "glyph 2 of the standard font",
-      (p) => previewShows(p, [...font.subarray(32, 48)]));
+    await waitForScreen(page, "glyph 2 of the standard font", (p) =>
+      previewShows(p, [...font.subarray(32, 48)]),
+    );
     const notAFont = path.join(downloads, "short.raw");
     fs.writeFileSync(notAFont, "abc");
     await chooseFont(page, notAFont, "the refusal of a file that is no font", "short.raw");
@@ -599,15 +704,23 @@ async function main() {
     await waitForScreen(page, "glyph 1 of the kept font", (p) => previewShows(p, recordRows));
     const refusal = await page.$eval("#font-status", (element) => element.textContent);
     await page.click("#standard-font");
-    await waitFor(page, "the new start with the standard font",
-      () => window.runeloom.running && window.runeloom.runFrames > 0 &&
-        document.getElementById("font-status").textContent === "In use: the standard font.");
+    await waitFor(
+      page,
+      "the new start with the standard font",
+      () =>
+        window.runeloom.running &&
+        window.runeloom.runFrames > 0 &&
+        document.getElementById("font-status").textContent === "In use: the standard font.",
+    );
     await page.focus("#screen");
     await press(page, "F3");
-    await waitForScreen(page, "glyph 1 of the standard font",
-      (p) => previewShows(p, [...font.subarray(16, 32)]));
-    console.log(`ok: a chosen font or records file restarts the program with it; one that is no font is refused ` +
-      `("${refusal}"); the standard font comes back`);
+    await waitForScreen(page, "glyph 1 of the standard font", (p) =>
+      previewShows(p, [...font.subarray(16, 32)]),
+    );
+    console.log(
+      `ok: a chosen font or records file restarts the program with it; one that is no font is refused ` +
+        `("${refusal}"); the standard font comes back`,
+    );
 
     await checkTwoTabs(page, chromium.browser, url, continued, [...font.subarray(16, 32)]);
 
@@ -617,8 +730,9 @@ async function main() {
     const ended = await frame(page);
     let signOff = false;
     for (let row = 0; row < 25; row++) signOff ||= rowText(ended, row) === "Brelvo v1.1";
-    if (!signOff) fail("the screen after Esc shows no line \"Brelvo v1.1\"");
-    if (await page.$eval("#ended", (element) => element.hidden)) fail("no start button after the end");
+    if (!signOff) fail('the screen after Esc shows no line "Brelvo v1.1"');
+    if (await page.$eval("#ended", (element) => element.hidden))
+      fail("no start button after the end");
     await page.click("#start-again");
     await waitUntilRunning(page);
     await page.focus("#screen");

@@ -40,33 +40,51 @@ async function open(browser, url, viewport = { width: 1160, height: 560 }) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   await page.goto(url);
-  await waitFor(page, "the program's first frame", () =>
-    window.runeloom && window.runeloom.running && window.runeloom.ready &&
-    window.runeloom.firstFrame !== null);
+  await waitFor(
+    page,
+    "the program's first frame",
+    () =>
+      window.runeloom &&
+      window.runeloom.running &&
+      window.runeloom.ready &&
+      window.runeloom.firstFrame !== null,
+  );
   return page;
 }
 
 // The comment prompt is there, preselected: black on light grey at cell 45,18 (1-based).
 async function waitForPrompt(page) {
-  await waitFor(page, "the comment prompt", (x, y) => {
-    const canvas = document.getElementById("screen");
-    const data = canvas.getContext("2d").getImageData(x, y, 1, 1).data;
-    return data[0] === 0xaa && data[1] === 0xaa && data[2] === 0xaa;
-  }, 44 * kCellWidth, 17 * kCellHeight);
+  await waitFor(
+    page,
+    "the comment prompt",
+    (x, y) => {
+      const canvas = document.getElementById("screen");
+      const data = canvas.getContext("2d").getImageData(x, y, 1, 1).data;
+      return data[0] === 0xaa && data[1] === 0xaa && data[2] === 0xaa;
+    },
+    44 * kCellWidth,
+    17 * kCellHeight,
+  );
 }
 
 // --- 1. code page 437 in the view -------------------------------------------------------------
 
 async function checkCodePage(browser, url, work) {
-  const record = Buffer.from("{QXR 130, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*\x82 \xe1}\r\n",
-    "latin1");
+  const record = Buffer.from(
+    "{QXR 130, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*\x82 \xe1}\r\n",
+    "latin1",
+  );
   const file = path.join(work, "upload.out");
   fs.writeFileSync(file, record);
   const page = await open(browser, url);
   await (await page.$("#upload")).uploadFile(file);
   const expected = "{QXR 130, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}{*é ß}\r\n";
-  await waitFor(page, "the uploaded record in the view",
-    (text) => document.getElementById("log").textContent === text, expected);
+  await waitFor(
+    page,
+    "the uploaded record in the view",
+    (text) => document.getElementById("log").textContent === text,
+    expected,
+  );
   const folder = fs.mkdtempSync(path.join(work, "download-"));
   const session = await page.target().createCDPSession();
   await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: folder });
@@ -77,13 +95,20 @@ async function checkCodePage(browser, url, work) {
     if (Date.now() > deadline) fail("timed out waiting for the downloaded brelv.out");
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
-  if (!fs.readFileSync(downloaded).equals(record)) fail("the download differs from the uploaded bytes");
+  if (!fs.readFileSync(downloaded).equals(record))
+    fail("the download differs from the uploaded bytes");
   // Left empty for the next steps.
   page.once("dialog", (dialog) => dialog.accept());
   await page.click("#clear");
-  await waitFor(page, "an empty brelv.out", () => window.runeloom.logText === "" && !window.runeloom.syncPending);
+  await waitFor(
+    page,
+    "an empty brelv.out",
+    () => window.runeloom.logText === "" && !window.runeloom.syncPending,
+  );
   await page.close();
-  console.log("ok: brelv.out's view shows 82h as \"é\" (code page 437); Download gives the bytes unchanged");
+  console.log(
+    'ok: brelv.out\'s view shows 82h as "é" (code page 437); Download gives the bytes unchanged',
+  );
 }
 
 // --- 2. the layout ------------------------------------------------------------------------------
@@ -93,7 +118,13 @@ function layout(page) {
   return page.evaluate(() => {
     const rect = (element) => {
       const box = element.getBoundingClientRect();
-      return { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width };
+      return {
+        left: box.left,
+        top: box.top,
+        right: box.right,
+        bottom: box.bottom,
+        width: box.width,
+      };
     };
     return {
       canvas: rect(document.getElementById("screen")),
@@ -110,21 +141,31 @@ function layout(page) {
 async function checkLayout(browser, url, work) {
   // A phone: the screen scaled down to the width there is, whole and nothing cut off.
   for (const ratio of [1, 2.625]) {
-    const page = await open(browser, url, { width: 412, height: 915, deviceScaleFactor: ratio, isMobile: true });
+    const page = await open(browser, url, {
+      width: 412,
+      height: 915,
+      deviceScaleFactor: ratio,
+      isMobile: true,
+    });
     const seen = await layout(page);
     const shot = path.join(work, `phone-${ratio}.png`);
     await page.screenshot({ path: shot });
-    if (seen.scrollWidth > seen.clientWidth) fail(`at 412 x 915 (ratio ${ratio}) the page is ${seen.scrollWidth} px wide`);
+    if (seen.scrollWidth > seen.clientWidth)
+      fail(`at 412 x 915 (ratio ${ratio}) the page is ${seen.scrollWidth} px wide`);
     if (seen.canvas.left < 0 || seen.canvas.right > seen.clientWidth)
-      fail(`at 412 x 915 (ratio ${ratio}) the screen spans ${seen.canvas.left}..${seen.canvas.right} px`);
+      fail(
+        `at 412 x 915 (ratio ${ratio}) the screen spans ${seen.canvas.left}..${seen.canvas.right} px`,
+      );
     if (seen.canvas.width < seen.clientWidth / 2)
       fail(`at 412 x 915 (ratio ${ratio}) the screen is only ${seen.canvas.width} px wide`);
     // Whole device pixels per dot where at least one fits across.
-    const perDot = seen.canvas.width * ratio / kScreenWidth;
+    const perDot = (seen.canvas.width * ratio) / kScreenWidth;
     if (perDot >= 1 && Math.abs(perDot - Math.round(perDot)) * kScreenWidth >= 0.5)
       fail(`at 412 x 915 (ratio ${ratio}) ${perDot} device pixels per dot`);
     await page.close();
-    console.log(`ok: at 412 x 915, ratio ${ratio}, the whole screen shows, ${seen.canvas.width} px wide (${shot})`);
+    console.log(
+      `ok: at 412 x 915, ratio ${ratio}, the whole screen shows, ${seen.canvas.width} px wide (${shot})`,
+    );
   }
   // A small window: the page opens at its top with the heading in view, also where the
   // browser's own bars leave less than the screen needs (an 800 x 600 window shows about
@@ -134,10 +175,12 @@ async function checkLayout(browser, url, work) {
     const seen = await layout(page);
     const shot = path.join(work, `window-800x${height}.png`);
     await page.screenshot({ path: shot });
-    if (seen.scrollY !== 0) fail(`at 800 x ${height} the page opens scrolled by ${seen.scrollY} px`);
+    if (seen.scrollY !== 0)
+      fail(`at 800 x ${height} the page opens scrolled by ${seen.scrollY} px`);
     if (seen.heading.top < 0 || seen.heading.bottom > seen.innerHeight)
       fail(`at 800 x ${height} the heading is at ${seen.heading.top}..${seen.heading.bottom} px`);
-    if (seen.scrollWidth > seen.clientWidth) fail(`at 800 x ${height} the page is ${seen.scrollWidth} px wide`);
+    if (seen.scrollWidth > seen.clientWidth)
+      fail(`at 800 x ${height} the page is ${seen.scrollWidth} px wide`);
     await page.close();
     console.log(`ok: at 800 x ${height} the page opens at its top, the heading in view (${shot})`);
   }
@@ -151,7 +194,9 @@ async function checkClosedTab(browser, url) {
     const page = await open(browser, url);
     const before = await page.evaluate(() => window.runeloom.logText);
     if (before !== expected)
-      fail(`round ${round}: brelv.out holds ${JSON.stringify(before)}, expected ${JSON.stringify(expected)}`);
+      fail(
+        `round ${round}: brelv.out holds ${JSON.stringify(before)}, expected ${JSON.stringify(expected)}`,
+      );
     await page.focus("#screen");
     await page.keyboard.press("F2");
     await waitForPrompt(page);
@@ -161,10 +206,18 @@ async function checkClosedTab(browser, url) {
     // starts storing it (before the screen shows it): the storage's transaction is cut off
     // before it commits, and the tab stores nothing anywhere after that.
     await page.evaluate(() => {
-      const size = () => { try { return FS.readFile("brelv.out").length; } catch (e) { return 0; } };
+      const size = () => {
+        try {
+          return FS.readFile("brelv.out").length;
+        } catch (e) {
+          return 0;
+        }
+      };
       const start = size();
       const transaction = IDBDatabase.prototype.transaction;
-      const gone = () => { throw new DOMException("the tab is gone", "InvalidStateError"); };
+      const gone = () => {
+        throw new DOMException("the tab is gone", "InvalidStateError");
+      };
       IDBDatabase.prototype.transaction = function (names, mode) {
         const started = transaction.call(this, names, mode);
         if (mode === "readwrite" && size() > start && !window.runeloomGone) {
@@ -184,7 +237,8 @@ async function checkClosedTab(browser, url) {
   }
   const page = await open(browser, url);
   const kept = await page.evaluate(() => window.runeloom.logText);
-  if (kept !== expected) fail(`brelv.out holds ${JSON.stringify(kept)}, expected ${JSON.stringify(expected)}`);
+  if (kept !== expected)
+    fail(`brelv.out holds ${JSON.stringify(kept)}, expected ${JSON.stringify(expected)}`);
   await page.close();
   console.log(`ok: ${kCloseRounds} tabs gone as their save started storing: every record kept`);
 }
