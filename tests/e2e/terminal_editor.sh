@@ -249,7 +249,9 @@ keypad_comment() {
   local comment=$1
   shift
   keys F2
-  wait_until "the comment prompt" screen_has "Message: Char #3"
+  # The message line reads "Char #3" before the prompt opens too; the prompt shows the cursor
+  # (the program empties the keyboard's buffer as it opens the prompt, so keys go in only then).
+  wait_until "the comment prompt" prompt_cursor 51
   keys "$@" Enter
   record+="$empty_glyph{*$comment}"$'\r\n'
   wait_until "brelv.out with the comment $comment" saved

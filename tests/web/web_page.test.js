@@ -39,6 +39,10 @@ async function waitFor(page, what, predicate, ...args) {
 async function open(browser, url, viewport = { width: 1160, height: 560 }) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
+  // The page keeps its first frame only when asked before it loads.
+  await page.evaluateOnNewDocument(() => {
+    window.runeloomTestHooks = true;
+  });
   await page.goto(url);
   await waitFor(
     page,
