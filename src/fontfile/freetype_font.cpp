@@ -93,6 +93,8 @@ std::optional<pc::Glyph> DrawGlyph(FT_Face face, FT_UInt index, int ascent) {
     return std::nullopt;
   }
   const FT_Bitmap& bitmap = slot->bitmap;
+  // A malformed font can give a bitmap with rows and width but no pixels.
+  if (bitmap.buffer == nullptr && bitmap.rows > 0 && bitmap.width > 0) return std::nullopt;
   pc::Glyph glyph{};
   for (unsigned row = 0; row < bitmap.rows; ++row) {
     const int y = ascent - slot->bitmap_top + static_cast<int>(row);
