@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -407,31 +408,48 @@ class Checker {
   }
 
  private:
+  // A cell is two bytes without padding: a run compares as one block of memory.
   void CheckLayout(bool inPrompt) const {
-    for (const std::uint16_t cell : StaticCells(inPrompt)) {
-      if (shownScreen[cell] != snapshot_[cell]) {
-        FailAt("static layout changed at", std::to_string(cell % kScreenColumns + 1) + "," +
-                                               std::to_string(cell / kScreenColumns + 1));
+    static_assert(sizeof(pc::DisplayCell) == 2);
+    for (const CellRun& run : StaticRuns(inPrompt)) {
+      if (std::memcmp(&shownScreen[run.first], &snapshot_[run.first], run.count * sizeof(pc::DisplayCell)) == 0) {
+        continue;
+      }
+      for (std::size_t cell = run.first; cell < run.first + run.count; ++cell) {
+        if (shownScreen[cell] == snapshot_[cell]) continue;
+        FailAt("static layout changed at",
+               std::to_string(cell % kScreenColumns + 1) + "," + std::to_string(cell / kScreenColumns + 1));
       }
     }
   }
 
-  // The cells outside the drawn areas, listed once: every key compares them.
-  static const std::vector<std::uint16_t>& StaticCells(bool inPrompt) {
+  // Consecutive cells outside the drawn areas.
+  struct CellRun {
+    std::uint16_t first;
+    std::uint16_t count;
+  };
+
+  // The static cells as runs, listed once: every key compares them, a run at a time.
+  static const std::vector<CellRun>& StaticRuns(bool inPrompt) {
     static const auto lists = [] {
-      std::array<std::vector<std::uint16_t>, 2> made;
+      std::array<std::vector<CellRun>, 2> made;
       for (const bool prompt : {false, true}) {
+        std::vector<CellRun>& runs = made[static_cast<std::size_t>(prompt)];
         for (int row = 1; row <= kScreenRows; ++row) {
           for (int column = 1; column <= kScreenColumns; ++column) {
-            if (!DrawnArea(column, row, prompt)) {
-              made[prompt].push_back(static_cast<std::uint16_t>(Index(column, row)));
+            if (DrawnArea(column, row, prompt)) continue;
+            const auto cell = static_cast<std::uint16_t>(Index(column, row));
+            if (!runs.empty() && runs.back().first + runs.back().count == cell) {
+              ++runs.back().count;
+            } else {
+              runs.push_back({cell, 1});
             }
           }
         }
       }
       return made;
     }();
-    return lists[inPrompt];
+    return lists[static_cast<std::size_t>(inPrompt)];
   }
 
   // Row 25 is the log frame's bottom edge; had anything scrolled the screen it would be gone.
