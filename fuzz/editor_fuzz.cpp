@@ -521,9 +521,14 @@ class Checker {
     expectedFile_ += expected + "\r\n";
     if (ReadLogFile() != expectedFile_) FailAt("brelv.out differs after a save", ReadLogFile());
     log_.Record(expected);
+    logLookChecked_ = false;
   }
 
-  void CheckLogWindow() const {
+  // The log window against its model: in full once the model changes (at start-up and after
+  // each save), and between saves as a block compare with its look when last found right, which
+  // is the same check for less.
+  void CheckLogWindow() {
+    if (logLookChecked_ && LogWindowAsLastChecked()) return;
     for (int i = 0; i < kLogRows; ++i) {
       const int row = kLogTop + i;
       if (!Shows(row, kLogLeft, log_.Row(i))) {
@@ -533,12 +538,26 @@ class Checker {
         if (Cell(column, row).attribute != kNormalAttribute) FailAt("log window colours");
       }
     }
+    logLook_ = shownScreen;
+    logLookChecked_ = true;
+  }
+
+  bool LogWindowAsLastChecked() const {
+    for (int row = kLogTop; row <= kLogBottom; ++row) {
+      const std::size_t first = Index(kLogLeft, row);
+      if (std::memcmp(&shownScreen[first], &logLook_[first], kLogWidth * sizeof(pc::DisplayCell)) != 0) {
+        return false;
+      }
+    }
+    return true;
   }
 
   pc::DisplayScreen snapshot_{};
   EditorState lastEditorState_{};
   std::string expectedFile_;
   LogWindowModel log_;
+  pc::DisplayScreen logLook_{};  // the screen when the log window last matched log_
+  bool logLookChecked_ = false;
   const Step* step_ = nullptr;
 };
 
