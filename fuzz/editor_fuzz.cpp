@@ -8,7 +8,8 @@
 // first waited for a key, which is the state a fresh start gives, instead of starting it
 // again (the mode set, the font load and the screen cost most of a short input). An input
 // that ends the program (Esc in the editor, Ctrl+Break) ends it for real, and the program
-// starts afresh for the next one.
+// starts afresh for the next one. The keys are typed and checked on the program's thread, at
+// its waits for a key, so an input costs two thread hand-offs however many keys it has.
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -134,6 +136,15 @@ pc::DisplayCell Cell(int column, int row) {
   return shownScreen[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
 }
 
+// Whether the row shows text from column first on, compared in place: the checks after every key
+// make no strings of their own.
+bool Shows(int row, int first, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (Cell(first + static_cast<int>(i), row).character != static_cast<std::uint8_t>(text[i])) return false;
+  }
+  return true;
+}
+
 std::string Text(int row, int first, int last) {
   std::string text;
   for (int column = first; column <= last; ++column) {
@@ -142,11 +153,19 @@ std::string Text(int row, int first, int last) {
   return text;
 }
 
-// "HH h   DDD d": the value in hexadecimal and decimal, as the values panel shows it.
-std::string ValueText(unsigned value) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%02X h   %03u d", value, value);
-  return text;
+// "HH h   DDD d": the value in hexadecimal and decimal, as the values panel shows it; made once
+// for every byte.
+const std::string& ValueText(unsigned value) {
+  static const auto texts = [] {
+    std::array<std::string, kMaxByteValue + 1> made;
+    for (unsigned byte = 0; byte <= kMaxByteValue; ++byte) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%02X h   %03u d", byte, byte);
+      made[byte] = text;
+    }
+    return made;
+  }();
+  return texts[value];
 }
 
 std::string RecordValuesText(const EditorState& state) {
@@ -354,15 +373,15 @@ class Checker {
   void CheckValues() const {
     for (int row = 1; row <= pc::kGlyphHeight; ++row) {
       const int screenRow = row + kGridTop - 1;
-      const std::string expected = ValueText(GlyphRows[static_cast<std::size_t>(row - 1)]);
-      if (Text(screenRow, kRowValuesLeft, kRowValuesRight) != expected) {
+      const std::string& expected = ValueText(GlyphRows[static_cast<std::size_t>(row - 1)]);
+      if (!Shows(screenRow, kRowValuesLeft, expected)) {
         FailAt("value line differs from the glyph row", Text(screenRow, kRowValuesLeft, kRowValuesRight));
       }
       for (int column = kRowValuesLeft; column <= kRowValuesRight; ++column) {
         if (Cell(column, screenRow).attribute != kNormalAttribute) FailAt("value line colours");
       }
     }
-    if (Text(kActiveCodeRow, kActiveCodeLeft, kActiveCodeRight) != ValueText(ActiveCode)) {
+    if (!Shows(kActiveCodeRow, kActiveCodeLeft, ValueText(ActiveCode))) {
       FailAt("active code line differs from the active code",
              Text(kActiveCodeRow, kActiveCodeLeft, kActiveCodeRight));
     }
@@ -389,23 +408,56 @@ class Checker {
   }
 
  private:
+  // A cell is two bytes without padding: a run compares as one block of memory.
   void CheckLayout(bool inPrompt) const {
-    for (int row = 1; row <= kScreenRows; ++row) {
-      for (int column = 1; column <= kScreenColumns; ++column) {
-        if (DrawnArea(column, row, inPrompt)) continue;
-        if (Cell(column, row) != snapshot_[Index(column, row)]) {
-          FailAt("static layout changed at", std::to_string(column) + "," + std::to_string(row));
-        }
+    static_assert(sizeof(pc::DisplayCell) == 2);
+    for (const CellRun& run : StaticRuns(inPrompt)) {
+      if (std::memcmp(&shownScreen[run.first], &snapshot_[run.first], run.count * sizeof(pc::DisplayCell)) == 0) {
+        continue;
+      }
+      for (std::size_t cell = run.first; cell < run.first + run.count; ++cell) {
+        if (shownScreen[cell] == snapshot_[cell]) continue;
+        FailAt("static layout changed at",
+               std::to_string(cell % kScreenColumns + 1) + "," + std::to_string(cell / kScreenColumns + 1));
       }
     }
   }
 
+  // Consecutive cells outside the drawn areas.
+  struct CellRun {
+    std::uint16_t first;
+    std::uint16_t count;
+  };
+
+  // The static cells as runs, listed once: every key compares them, a run at a time.
+  static const std::vector<CellRun>& StaticRuns(bool inPrompt) {
+    static const auto lists = [] {
+      std::array<std::vector<CellRun>, 2> made;
+      for (const bool prompt : {false, true}) {
+        std::vector<CellRun>& runs = made[static_cast<std::size_t>(prompt)];
+        for (int row = 1; row <= kScreenRows; ++row) {
+          for (int column = 1; column <= kScreenColumns; ++column) {
+            if (DrawnArea(column, row, prompt)) continue;
+            const auto cell = static_cast<std::uint16_t>(Index(column, row));
+            if (!runs.empty() && runs.back().first + runs.back().count == cell) {
+              ++runs.back().count;
+            } else {
+              runs.push_back({cell, 1});
+            }
+          }
+        }
+      }
+      return made;
+    }();
+    return lists[static_cast<std::size_t>(inPrompt)];
+  }
+
   // Row 25 is the log frame's bottom edge; had anything scrolled the screen it would be gone.
   void CheckBottomEdge() const {
-    std::string edge(1, static_cast<char>(kBoxBottomLeft));
-    edge += std::string(kScreenColumns - 2, static_cast<char>(kBoxHorizontal));
-    edge += static_cast<char>(kBoxBottomRight);
-    if (Text(kScreenRows, 1, kScreenColumns) != edge) {
+    static const std::string edge = static_cast<char>(kBoxBottomLeft) +
+                                    std::string(kScreenColumns - 2, static_cast<char>(kBoxHorizontal)) +
+                                    static_cast<char>(kBoxBottomRight);
+    if (!Shows(kScreenRows, 1, edge)) {
       fuzz::Fail("bottom edge changed: %s", fuzz::Printable(Text(kScreenRows, 1, kScreenColumns)).c_str());
     }
   }
@@ -440,7 +492,7 @@ class Checker {
     const std::string text = CommentText.ToString();
     if (text.size() > kMaxCommentLength) FailAt("comment longer than the field", text);
     const int textEnd = kPromptColumn + static_cast<int>(text.size()) - 1;
-    if (!text.empty() && Text(kPromptRow, kPromptColumn, textEnd) != text) {
+    if (!Shows(kPromptRow, kPromptColumn, text)) {
       FailAt("prompt shows", Text(kPromptRow, kPromptColumn, textEnd) + " for " + text);
     }
     const std::uint8_t attribute = Cell(kPromptColumn, kPromptRow).attribute;
@@ -469,32 +521,56 @@ class Checker {
     expectedFile_ += expected + "\r\n";
     if (ReadLogFile() != expectedFile_) FailAt("brelv.out differs after a save", ReadLogFile());
     log_.Record(expected);
+    logLookChecked_ = false;
   }
 
-  void CheckLogWindow() const {
+  // The log window against its model: in full once the model changes (at start-up and after
+  // each save), and between saves as a block compare with its look when last found right, which
+  // is the same check for less.
+  void CheckLogWindow() {
+    if (logLookChecked_ && LogWindowAsLastChecked()) return;
     for (int i = 0; i < kLogRows; ++i) {
       const int row = kLogTop + i;
-      if (Text(row, kLogLeft, kLogRight) != log_.Row(i)) {
+      if (!Shows(row, kLogLeft, log_.Row(i))) {
         FailAt("log window row", std::to_string(row) + ": " + Text(row, kLogLeft, kLogRight));
       }
       for (int column = kLogLeft; column <= kLogRight; ++column) {
         if (Cell(column, row).attribute != kNormalAttribute) FailAt("log window colours");
       }
     }
+    logLook_ = shownScreen;
+    logLookChecked_ = true;
+  }
+
+  bool LogWindowAsLastChecked() const {
+    for (int row = kLogTop; row <= kLogBottom; ++row) {
+      const std::size_t first = Index(kLogLeft, row);
+      if (std::memcmp(&shownScreen[first], &logLook_[first], kLogWidth * sizeof(pc::DisplayCell)) != 0) {
+        return false;
+      }
+    }
+    return true;
   }
 
   pc::DisplayScreen snapshot_{};
   EditorState lastEditorState_{};
   std::string expectedFile_;
   LogWindowModel log_;
+  pc::DisplayScreen logLook_{};  // the screen when the log window last matched log_
+  bool logLookChecked_ = false;
   const Step* step_ = nullptr;
 };
 
-// The program on a thread of its own, typed on one step at a time: a step runs where the
-// program next waits for a key, and the caller goes on once the program waits again or has
-// ended. The two threads never run at once, so the checks read the machine undisturbed.
+// The program on a thread of its own. An input's keys are typed on that thread too: at each
+// wait for a key the program's Idle hands the wait to the input's feeder, which checks what the
+// key before did and types the next one, so the caller's thread takes over again only once the
+// input is done or the program has ended: two thread hand-offs an input instead of two a key.
+// The two threads never run at once, so the checks read the machine undisturbed.
 class ProgramRunner : public pc::Host {
  public:
+  // At a wait for a key: true once it has typed the next key, false when the input is done.
+  using Feeder = std::function<bool()>;
+
   ProgramRunner() {
     std::thread([this] { Main(); }).detach();
     WaitUntilWaiting();
@@ -504,26 +580,27 @@ class ProgramRunner : public pc::Host {
   // The program's thread: a run, and after its end, once told, a fresh start.
   void Idle(pc::IdleKind kind, std::chrono::milliseconds) override {
     if (kind == pc::IdleKind::kGlance) return;
-    std::function<void()> step;
-    {
-      std::unique_lock lock(mutex_);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (feeder_) {
+        if (feeder_()) return;
+        feeder_ = nullptr;
+      }
       waiting_ = true;
       changed_.notify_all();
-      changed_.wait(lock, [this] { return step_ != nullptr; });
-      step = std::move(step_);
-      step_ = nullptr;
+      changed_.wait(lock, [this] { return feeder_ != nullptr; });
       waiting_ = false;
     }
-    step();
   }
 
-  // Runs the step at the program's wait; the exit code when the program ended instead of
-  // waiting again.
-  std::optional<int> Step(std::function<void()> step) {
+  // Feeds the program at its waits until the feeder is done; the exit code when the program
+  // ended instead.
+  std::optional<int> Run(Feeder feeder) {
     std::unique_lock lock(mutex_);
-    step_ = std::move(step);
+    feeder_ = std::move(feeder);
     changed_.notify_all();
-    changed_.wait(lock, [this] { return (waiting_ && step_ == nullptr) || ended_; });
+    changed_.wait(lock, [this] { return (waiting_ && feeder_ == nullptr) || ended_; });
+    feeder_ = nullptr;
     return ended_;
   }
 
@@ -603,13 +680,15 @@ class ProgramRunner : public pc::Host {
   std::mutex mutex_;
   std::condition_variable changed_;
   bool waiting_ = false;              // the program waits for a key
-  std::function<void()> step_;        // to run at that wait
+  Feeder feeder_;                     // types at its waits
   std::optional<int> ended_;          // the program ended with this code
   StartState start_{};
   pc::DisplayScreen firstLook_{};
 };
 
-// Turns the input into keys; each gets a check that runs once the program has handled it.
+// Turns the input into keys and types them one at a time, each checked once the program has
+// handled it. Whether a key is typed in the comment prompt is followed as the keys go, on the
+// program's thread: a key's effect on the prompt can hang on how full the field is.
 class Script {
  public:
   explicit Script(fuzz::ByteReader& input) { Build(input); }
@@ -618,90 +697,134 @@ class Script {
   // in the editor's loop, or started afresh after an input that ends it.
   void Run(ProgramRunner& program) {
     checker_.Start(program.FirstLook());
-    for (const Planned& planned : keys_) {
-      const std::optional<int> ended =
-          planned.isBreak ? program.Step(pc::RequestBreak) : program.Step([&planned] {
-            pc::QueueKeystroke(planned.step.code, planned.shiftFlags);
-          });
-      if (planned.endsProgram) {
-        const int expected = planned.isBreak ? kBreakExit : kNormalExit;
-        if (!ended) fuzz::Fail("the program went on after its last key (%s)", planned.step.name);
-        if (*ended != expected) fuzz::Fail("exit code %d, expected %d", *ended, expected);
-        program.Restart();
-        return;
-      }
-      if (ended) fuzz::Fail("the program ended (exit code %d) before its last key", *ended);
-      if (planned.checked) checker_.Check(planned.step);
+    const std::optional<int> ended = program.Run([this] { return TypeNext(); });
+    if (!ended) return;
+    if (!typed_ || !typed_->endsProgram || next_ != keys_.size()) {
+      fuzz::Fail("the program ended (exit code %d) before its last key", *ended);
     }
+    const int expected = typed_->isBreak ? kBreakExit : kNormalExit;
+    if (*ended != expected) fuzz::Fail("exit code %d, expected %d", *ended, expected);
+    program.Restart();
   }
 
   const Checker& Results() const { return checker_; }
 
  private:
   struct Planned {
-    Step step;
+    const char* name;
+    std::uint16_t code;
     std::uint8_t shiftFlags;
-    bool checked;
     bool isBreak;
-    bool endsProgram;
   };
 
-  // The prompt ends on Esc or Enter by scan code when the key has no printable character;
-  // the editor acts on the scan code alone.
-  static bool EndsPrompt(std::uint16_t code) {
-    const std::uint8_t scan = code >> 8;
-    return (code & 0xFF) < kFirstPrintable && (scan == kScanEsc || scan == kScanEnter);
-  }
+  // A key typed, as the checks after it see it.
+  struct Typed {
+    Step step;
+    bool endsProgram;
+    bool isBreak;
+    bool mayEndPrompt;  // in a full field: ends the prompt only if the field takes the character
+    std::string commentBefore;
+  };
 
-  // Esc in the editor ends the program: one in the middle of the input is left out, and one
-  // that is the input's last key ends the run (after Esc closes an open prompt).
+  static bool Printable(std::uint16_t code) { return (code & 0xFF) >= kFirstPrintable; }
+
+  // Ctrl+Break confirmed by the next byte ends the input; the rest become keys.
   void Build(fuzz::ByteReader& input) {
-    keys_.reserve(kMaxKeys + 2);
-    bool inPrompt = false;
-    bool quits = false;
+    keys_.reserve(kMaxKeys);
     while (!input.Empty() && keys_.size() < kMaxKeys) {
       const std::uint8_t op = input.Byte();
       const std::uint8_t shiftFlags = static_cast<std::uint8_t>(op >> kShiftBitsShift);
       const std::size_t choice = (op & kChoiceMask) % kChoiceCount;
-      std::uint16_t code = 0;
-      const char* name = "key";
-      quits = false;
       if (choice == kBreakChoice) {
         if (input.Byte() != kBreakConfirmation) continue;
-        keys_.push_back(
-            {Step{keys_.size() + 1, "Break", 0, false, false, false}, 0, false, true, true});
+        keys_.push_back({"Break", 0, 0, true});
         return;
       }
       if (choice == kRawWordChoice) {
-        code = input.Word();
+        keys_.push_back({"key", input.Word(), shiftFlags, false});
       } else if (choice == kCharacterChoice) {
-        code = input.Byte();
-        name = "character";
+        keys_.push_back({"character", input.Byte(), shiftFlags, false});
       } else {
-        code = kKeys[choice].code;
-        name = kKeys[choice].name;
+        keys_.push_back({kKeys[choice].name, kKeys[choice].code, shiftFlags, false});
       }
-      if (!inPrompt && (code >> 8) == kScanEsc) {
-        quits = true;
-        continue;
-      }
-      const bool enters = !inPrompt && (code >> 8) == kScanF2;
-      const bool ends = inPrompt && EndsPrompt(code);
-      inPrompt = (inPrompt && !ends) || enters;
-      keys_.push_back({Step{keys_.size() + 1, name, code, inPrompt, ends, enters}, shiftFlags, true,
-                       false, false});
-    }
-    if (inPrompt) {
-      keys_.push_back(
-          {Step{keys_.size() + 1, "Esc", kEscKey, false, true, false}, 0, true, false, false});
-    }
-    if (quits) {
-      keys_.push_back(
-          {Step{keys_.size() + 1, "Esc", kEscKey, false, false, false}, 0, false, false, true});
     }
   }
 
+  // On the program's thread, at its wait for a key: the checks of the key typed before, then
+  // the next key; false once every key is typed and checked. Esc in the editor ends the
+  // program: one in the middle of the input is left out, and one that is the input's last key
+  // ends the run (after Esc closes an open prompt).
+  bool TypeNext() {
+    if (typed_) CheckTyped();
+    while (next_ < keys_.size()) {
+      const Planned& key = keys_[next_++];
+      if (key.isBreak) return Type(Typed{Step{count_ + 1, key.name, 0, false, false, false}, true, true, false, {}}, key);
+      if (!inPrompt_ && (key.code >> 8) == kScanEsc) {
+        if (next_ != keys_.size()) continue;
+        return Type(Typed{Step{count_ + 1, "Esc", kEscKey, false, false, false}, true, false, false, {}},
+                    Planned{"Esc", kEscKey, 0, false});
+      }
+      return Type(Plan(key), key);
+    }
+    if (inPrompt_) {
+      return Type(Typed{Step{count_ + 1, "Esc", kEscKey, false, true, false}, false, false, false, {}},
+                  Planned{"Esc", kEscKey, 0, false});
+    }
+    return false;
+  }
+
+  // The prompt ends on a key with the scan code of Esc or Enter: one with a character from 20h
+  // up types it first and ends the prompt only if the field takes it (never ";" or "}"; a full
+  // field only when preselected or overwriting, which the checks tell by the prompt's end).
+  Typed Plan(const Planned& key) const {
+    const std::uint8_t scan = key.code >> 8;
+    const std::uint8_t character = key.code & 0xFF;
+    const bool endKey = inPrompt_ && (scan == kScanEsc || scan == kScanEnter);
+    const bool refused = character == ';' || character == '}';
+    const bool full = CommentText.Length() >= kMaxCommentLength;
+    const bool ends = endKey && (!Printable(key.code) || (!refused && !full));
+    const bool mayEnd = endKey && Printable(key.code) && !refused && full;
+    const bool enters = !inPrompt_ && scan == kScanF2;
+    const bool inPrompt = (inPrompt_ && !ends) || enters;
+    return Typed{Step{count_ + 1, key.name, key.code, inPrompt, ends, enters}, false, false, mayEnd,
+                 mayEnd ? CommentText.ToString() : std::string()};
+  }
+
+  bool Type(Typed typed, const Planned& key) {
+    ++count_;
+    if (key.isBreak) {
+      pc::RequestBreak();
+    } else {
+      pc::QueueKeystroke(key.code, key.shiftFlags);
+    }
+    inPrompt_ = typed.step.inPrompt;
+    typed_ = std::move(typed);
+    return true;
+  }
+
+  void CheckTyped() {
+    Typed& typed = *typed_;
+    if (typed.endsProgram) fuzz::Fail("the program went on after its last key (%s)", typed.step.name);
+    if (typed.mayEndPrompt && pc::ReadDisplayCursor().visible) {
+      // Still in the prompt: the full field refused the character and kept its text.
+      if (CommentText.View() != typed.commentBefore) {
+        fuzz::Fail("after key %zu (%s, code %04X): the full field changed without ending: %s",
+                   typed.step.index, typed.step.name, typed.step.code,
+                   fuzz::Printable(CommentText.ToString()).c_str());
+      }
+    } else if (typed.mayEndPrompt) {
+      typed.step.inPrompt = false;
+      typed.step.endsPrompt = true;
+    }
+    inPrompt_ = typed.step.inPrompt;
+    checker_.Check(typed.step);
+  }
+
   std::vector<Planned> keys_;
+  std::size_t next_ = 0;   // the next of keys_ to look at
+  std::size_t count_ = 0;  // keys typed
+  bool inPrompt_ = false;  // after the keys typed
+  std::optional<Typed> typed_;
   Checker checker_;
 };
 
