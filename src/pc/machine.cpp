@@ -27,11 +27,6 @@ void InitBiosData(Machine& m) {
 
 }  // namespace
 
-Machine& TheMachine() {
-  static Machine machine;
-  return machine;
-}
-
 void ResetMachine(const MachineOptions& options) {
   Machine& m = TheMachine();
   // Made anew in place: a temporary would put its 256 KB of display memory on the stack and

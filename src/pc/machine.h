@@ -49,7 +49,12 @@ struct MachineOptions {
   const FontBitmap* standardFont = nullptr;  // nothing: the built-in font
 };
 
-Machine& TheMachine();
+// Inline: every memory and port access of the emulated programs asks for it, tens of thousands
+// of times before the first screen.
+inline Machine& TheMachine() {
+  static Machine machine;
+  return machine;
+}
 // Powers the machine on afresh: mode set, font loaded, keyboard empty, no host.
 void ResetMachine(const MachineOptions& options = {});
 void AttachHost(Host* host);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <optional>
 
@@ -79,11 +80,11 @@ inline void VgaHostWrite(VgaAdapter& vga, std::uint32_t offset, std::uint8_t val
     planeMask &= (*address & 1) ? 0b1010 : 0b0101;
     planeOffset &= ~1u;
   }
-  for (int plane = 0; plane < kPlaneCount; ++plane) {
-    if (planeMask & (1u << plane)) {
-      vga.planes[plane][planeOffset] = value;
-      ++vga.planeGeneration[plane];
-    }
+  // Only the enabled planes, lowest first: one or two of the four in text mode.
+  for (unsigned mask = planeMask; mask != 0; mask &= mask - 1) {
+    const int plane = std::countr_zero(mask);
+    vga.planes[plane][planeOffset] = value;
+    ++vga.planeGeneration[plane];
   }
 }
 std::uint8_t VgaHostRead(const VgaAdapter& vga, std::uint32_t offset);

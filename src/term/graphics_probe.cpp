@@ -67,8 +67,15 @@ bool ProbeWanted(const ProbeEnvironment& environment) {
 }
 
 GraphicsSetup ProbeTerminal(bool palette, std::chrono::milliseconds deadline) {
+  return ReadTerminalAnswers(AskTerminal(palette, deadline));
+}
+
+Clock::time_point AskTerminal(bool palette, std::chrono::milliseconds deadline) {
   CursesSession::Send(ProbeQuestions(palette));
-  const Clock::time_point end = Clock::now() + deadline;
+  return Clock::now() + deadline;
+}
+
+GraphicsSetup ReadTerminalAnswers(Clock::time_point end) {
   std::string answers;
   TerminalReplies replies;
   while (!replies.deviceAttributesSeen && answers.size() < kLongestAnswers) {

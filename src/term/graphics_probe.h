@@ -49,4 +49,11 @@ bool ProbeWanted(const ProbeEnvironment& environment);
 // dropped by the keyboard as unknown sequences.
 GraphicsSetup ProbeTerminal(bool palette, std::chrono::milliseconds deadline = kProbeDeadline);
 
+// The same in two steps, so that the program can start while the terminal answers: the
+// questions sent, giving the time by which the answers are due; then the answers read until
+// Device Attributes or that time. Nothing else may read standard input in between.
+std::chrono::steady_clock::time_point AskTerminal(
+    bool palette, std::chrono::milliseconds deadline = kProbeDeadline);
+GraphicsSetup ReadTerminalAnswers(std::chrono::steady_clock::time_point due);
+
 }  // namespace terminal

@@ -6,8 +6,10 @@
 #include <array>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "editor/program.h"
 #include "mouse/mouse_keys.h"
@@ -52,9 +54,13 @@ class SignalsHeld {
 
 class TerminalHost : public pc::Host {
  public:
+  // beforeFirstDraw: called once, before anything is drawn or read from the terminal.
   TerminalHost(CursesSession& session, TerminalDisplay& display, TerminalKeyboard& keyboard,
-               bool mouse)
-      : session_(session), display_(display), keyboard_(keyboard) {
+               bool mouse, std::function<void()> beforeFirstDraw)
+      : session_(session),
+        display_(display),
+        keyboard_(keyboard),
+        beforeFirstDraw_(std::move(beforeFirstDraw)) {
     if (mouse)
       keyboard_.ReceiveMouse([this](const mouse::Event& event) { return TypeMouse(event); });
   }
@@ -65,6 +71,7 @@ class TerminalHost : public pc::Host {
   // A signal caught ends the program here, where it waits, so that the normal way out
   // restores the terminal.
   void Idle(pc::IdleKind kind, std::chrono::milliseconds) override {
+    if (beforeFirstDraw_) std::exchange(beforeFirstDraw_, nullptr)();
     const SignalsHeld held;
     EndOnSignal();
     SuspendOnRequest();
@@ -140,6 +147,7 @@ class TerminalHost : public pc::Host {
   CursesSession& session_;
   TerminalDisplay& display_;
   TerminalKeyboard& keyboard_;
+  std::function<void()> beforeFirstDraw_;
   mouse::Translator translator_;
   std::optional<mouse::Event> heldMouse_;  // a report behind keys the program has not taken
   std::size_t ownKeysPending_ = 0;         // keys pending when the mouse last typed
@@ -160,22 +168,29 @@ int RunInTerminal(const TerminalOptions& options, std::string& error) {
   signals::SignalWatch signalWatch;
   CursesSession session;
   if (!session.Start(error)) return -1;
-  // Gone before the session stops, whichever way the run ends, taking its pictures with it.
   const ColourDepth depth = CursesSession::TerminalColourDepth();
-  std::unique_ptr<TerminalGraphics> graphics = TerminalGraphics::Start(options.textPreview, depth);
+  // Asked now, answered while the program starts, read before its first screen is drawn.
+  GraphicsQuestion graphicsQuestion(options.textPreview, depth);
+  // Gone before the session stops, whichever way the run ends, taking its pictures with it.
+  std::unique_ptr<TerminalGraphics> graphics;
   const bool unicode = CursesSession::UnicodeLocale();
   TerminalDisplay display(options.standardFont ? *options.standardFont : pc::StandardFont(),
                           unicode, depth);
-  display.DrawPicturesWith(graphics.get());
+  const auto takeAnswer = [&] {
+    graphics = graphicsQuestion.Answer();
+    display.DrawPicturesWith(graphics.get());
+  };
   TerminalKeyboard keyboard;
   keyboard.PassOnlyEscapeUnless([&display] { return display.FitsTerminal(); });
-  TerminalHost host(session, display, keyboard, options.mouse);
+  TerminalHost host(session, display, keyboard, options.mouse, takeAnswer);
   if (options.mouse) session.EnableMouse();
   int exitCode = 0;
   {
     pc::ScopedHost attached(host);
     exitCode = RunProgram();
   }
+  // A program that never waited: its answers are still read, not left to reach the shell.
+  graphicsQuestion.Answer();
   const auto lines = host.LastOutput();
   display.DrawPicturesWith(nullptr);
   graphics.reset();

@@ -30,17 +30,27 @@ bool HasAlternateScreen() {
 }  // namespace
 
 std::unique_ptr<TerminalGraphics> TerminalGraphics::Start(bool textPreview, ColourDepth depth) {
-  if (textPreview) return nullptr;
+  return GraphicsQuestion(textPreview, depth).Answer();
+}
+
+GraphicsQuestion::GraphicsQuestion(bool textPreview, ColourDepth depth) : depth_(depth) {
+  if (textPreview) return;
   const ProbeEnvironment environment{.tmux = std::getenv("TMUX"),
                                      .sty = std::getenv("STY"),
                                      .term = std::getenv("TERM"),
                                      .alternateScreen = HasAlternateScreen()};
-  if (!ProbeWanted(environment)) return nullptr;
+  if (!ProbeWanted(environment)) return;
   // Text in the terminal's named colours: the pictures take the RGB it tells for them.
   const bool palette = depth == ColourDepth::kEight || depth == ColourDepth::kSixteen;
-  const GraphicsSetup setup = ProbeTerminal(palette);
+  due_ = AskTerminal(palette);
+}
+
+std::unique_ptr<TerminalGraphics> GraphicsQuestion::Answer() {
+  if (!due_) return nullptr;
+  const GraphicsSetup setup = ReadTerminalAnswers(*due_);
+  due_.reset();
   if (setup.protocol == GraphicsProtocol::kText) return nullptr;
-  return std::make_unique<TerminalGraphics>(setup, depth);
+  return std::make_unique<TerminalGraphics>(setup, depth_);
 }
 
 TerminalGraphics::TerminalGraphics(const GraphicsSetup& setup, ColourDepth depth)

@@ -3,7 +3,9 @@
 // in step with ncurses, and every picture removed on the way out. Needs ncurses started.
 #pragma once
 
+#include <chrono>
 #include <memory>
+#include <optional>
 
 #include "term/glyph_images.h"
 #include "term/graphics_probe.h"
@@ -38,6 +40,22 @@ class TerminalGraphics {
   GraphicsSetup setup_;
   GlyphImages images_;
   CellPixels cell_;
+};
+
+// Start in two steps: the question sent as the terminal front end starts, the answer read
+// just before the first screen is drawn, so that the program starts while the terminal
+// answers instead of after.
+class GraphicsQuestion {
+ public:
+  // Asks, unless textPreview or the environment rules pictures out (ProbeWanted).
+  GraphicsQuestion(bool textPreview, ColourDepth depth);
+  // Reads the answer once (nothing reads standard input before): as TerminalGraphics::Start.
+  // Later calls give nothing.
+  std::unique_ptr<TerminalGraphics> Answer();
+
+ private:
+  std::optional<std::chrono::steady_clock::time_point> due_;  // asked, not yet read
+  ColourDepth depth_;
 };
 
 }  // namespace terminal
