@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 #include "pc/host.h"
@@ -45,20 +46,27 @@ std::uint16_t Fail(TextFile& file, int hostError) {
   return DosErrorFor(hostError);
 }
 
+// One write of the rest of data from done, at offset (or at the end of a file opened for
+// appending, without one), tried again when a signal cuts it short: the bytes stored, or -1
+// with errno set; a write that stores nothing counts as a full disk.
+ssize_t WriteSome(int handle, const std::string& data, std::size_t done,
+                  std::optional<std::int64_t> offset) {
+  for (;;) {
+    const ssize_t n = offset
+                          ? ::pwrite(handle, data.data() + done, data.size() - done,
+                                     static_cast<off_t>(*offset + static_cast<std::int64_t>(done)))
+                          : ::write(handle, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    return n > 0 ? n : -1;
+  }
+}
+
 // Writes all of data at offset; false with errno set when the system stores less.
 bool WriteAllAt(int handle, const std::string& data, std::int64_t offset) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::pwrite(handle, data.data() + done, data.size() - done,
-                               static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
+  for (std::size_t done = 0; done < data.size();) {
+    const ssize_t n = WriteSome(handle, data, done, offset);
+    if (n < 0) return false;
     done += static_cast<std::size_t>(n);
   }
   return true;
@@ -220,15 +228,8 @@ bool Append(TextFile& file) {
   const std::string& data = file.pending;
   while (file.appendedBytes < static_cast<std::int64_t>(data.size())) {
     const auto done = static_cast<std::size_t>(file.appendedBytes);
-    const ssize_t n = ::write(file.handle, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) {
-      errno = ENOSPC;
-      return false;
-    }
+    const ssize_t n = WriteSome(file.handle, data, done, std::nullopt);
+    if (n < 0) return false;
     if (file.appendedAt < 0) {
       const off_t after = ::lseek(file.handle, 0, SEEK_CUR);
       file.appendedAt = after < 0 ? -1 : static_cast<std::int64_t>(after) - n;
