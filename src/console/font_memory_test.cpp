@@ -16,7 +16,7 @@
 namespace {
 
 using Glyph = pc::Glyph;
-using Plane = std::array<std::uint8_t, pc::kPlaneSize>;
+using pc::Plane;
 
 constexpr std::uint8_t kReadFromFont = 1;
 

@@ -1,5 +1,8 @@
 #include "pc/bios_video.h"
 
+#include <algorithm>
+#include <array>
+
 #include "pc/machine.h"
 #include "pc/text_attribute.h"
 #include "pc/text_mode.h"
@@ -33,12 +36,13 @@ void LoadStandardFont() {
   vga.sequencer[seq::kMapMask] = 1u << kFontPlane;
   vga.sequencer[seq::kMemoryMode] = seq::kExtendedMemory | seq::kOddEvenDisable;
   vga.graphics[gc::kMiscellaneous] = 1 << gc::kMemoryMapShift;  // A0000h, 64 KB
-  for (int code = 0; code < 256; ++code) {
-    for (int line = 0; line < static_cast<int>(kFontSlotSize); ++line) {
-      const std::uint8_t bits = line < kGlyphHeight ? font.rows[code * kGlyphHeight + line] : 0;
-      VgaHostWrite(vga, code * kFontSlotSize + line, bits);
-    }
+  // Each glyph's 16 rows, then the slot's unused 16 lines cleared: one run for the whole font.
+  std::array<std::uint8_t, kFontGlyphCount * kFontSlotSize> slots{};
+  for (std::size_t code = 0; code < kFontGlyphCount; ++code) {
+    std::copy_n(font.rows.begin() + static_cast<std::ptrdiff_t>(code * kGlyphHeight), kGlyphHeight,
+                slots.begin() + static_cast<std::ptrdiff_t>(code * kFontSlotSize));
   }
+  VgaHostWriteRun(vga, 0, slots);
   VgaSetColourTextRegisters(vga);
 }
 
@@ -62,10 +66,8 @@ void BiosSetVideoMode(std::uint8_t mode) {
     TheMachine().vga.graphics[gc::kMiscellaneous] = (2 << gc::kMemoryMapShift) | gc::kChainOddEven;
   }
   const std::uint16_t segment = BiosTextSegment();
-  for (std::uint16_t cell = 0; cell < kTextColumns * kTextRows; ++cell) {
-    WriteMemoryByte(segment, static_cast<std::uint16_t>(cell * 2), kBlank);
-    WriteMemoryByte(segment, static_cast<std::uint16_t>(cell * 2 + 1), kDefaultAttribute);
-  }
+  FillMemoryWord(segment, 0, kTextColumns * kTextRows,
+                 static_cast<std::uint16_t>(kBlank | kDefaultAttribute << 8));
   BiosSetCursorType(0x0D, 0x0E);
   BiosSetCursorPosition(0, 0);
 }
@@ -96,16 +98,17 @@ void BiosScrollUp(std::uint8_t lines, std::uint8_t top, std::uint8_t left, std::
   const int height = bottom - top + 1;
   const int shift = (lines == 0 || lines > height) ? height : lines;
   for (int row = top; row <= bottom; ++row) {
+    const auto to = CellOffset(static_cast<std::uint8_t>(row), left);
+    if (row + shift > bottom) {
+      FillMemoryWord(segment, to, static_cast<std::uint16_t>(right - left + 1),
+                     static_cast<std::uint16_t>(kBlank | attribute << 8));
+      continue;
+    }
     for (int column = left; column <= right; ++column) {
-      const auto to = CellOffset(static_cast<std::uint8_t>(row), static_cast<std::uint8_t>(column));
-      if (row + shift <= bottom) {
-        const auto from =
-            CellOffset(static_cast<std::uint8_t>(row + shift), static_cast<std::uint8_t>(column));
-        WriteMemoryWord(segment, to, ReadMemoryWord(segment, from));
-      } else {
-        WriteMemoryByte(segment, to, kBlank);
-        WriteMemoryByte(segment, static_cast<std::uint16_t>(to + 1), attribute);
-      }
+      const auto cell = static_cast<std::uint8_t>(column);
+      WriteMemoryWord(
+          segment, CellOffset(static_cast<std::uint8_t>(row), cell),
+          ReadMemoryWord(segment, CellOffset(static_cast<std::uint8_t>(row + shift), cell)));
     }
   }
 }

@@ -7,12 +7,6 @@
 namespace pc {
 namespace {
 
-constexpr std::uint32_t kBiosDataLinear = std::uint32_t{kBiosDataSegment} << 4;
-
-std::uint32_t Linear(std::uint16_t segment, std::uint16_t offset) {
-  return ((std::uint32_t{segment} << 4) + offset) & 0xFFFFF;  // 20 address lines
-}
-
 void InitBiosData(Machine& m) {
   m.biosData.fill(0);
   auto putWord = [&m](std::uint16_t at, std::uint16_t value) {
@@ -29,8 +23,7 @@ void InitBiosData(Machine& m) {
 
 void ResetMachine(const MachineOptions& options) {
   Machine& m = TheMachine();
-  // Made anew in place: a temporary would put its 256 KB of display memory on the stack and
-  // copy it, the larger part of the machine's start.
+  // Made anew in place, display memory included (fresh zero pages, see DisplayMemory).
   std::destroy_at(&m);
   std::construct_at(&m);
   m.standardFont = options.standardFont ? *options.standardFont : StandardFont();
@@ -43,25 +36,6 @@ void ResetMachine(const MachineOptions& options) {
 
 void AttachHost(Host* host) { TheMachine().host = host; }
 
-std::uint8_t ReadMemoryByte(std::uint16_t segment, std::uint16_t offset) {
-  const std::uint32_t linear = Linear(segment, offset);
-  Machine& m = TheMachine();
-  if (linear >= kBiosDataLinear && linear < kBiosDataLinear + kBiosDataSize)
-    return m.biosData[linear - kBiosDataLinear];
-  if (linear >= kVgaWindowBase && linear < kVgaWindowBase + kVgaWindowSize)
-    return VgaHostRead(m.vga, linear - kVgaWindowBase);
-  return 0xFF;
-}
-
-void WriteMemoryByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  const std::uint32_t linear = Linear(segment, offset);
-  Machine& m = TheMachine();
-  if (linear >= kBiosDataLinear && linear < kBiosDataLinear + kBiosDataSize)
-    m.biosData[linear - kBiosDataLinear] = value;
-  else if (linear >= kVgaWindowBase && linear < kVgaWindowBase + kVgaWindowSize)
-    VgaHostWrite(m.vga, linear - kVgaWindowBase, value);
-}
-
 std::uint16_t ReadMemoryWord(std::uint16_t segment, std::uint16_t offset) {
   return ReadMemoryByte(segment, offset) |
          (ReadMemoryByte(segment, static_cast<std::uint16_t>(offset + 1)) << 8);
@@ -70,6 +44,20 @@ std::uint16_t ReadMemoryWord(std::uint16_t segment, std::uint16_t offset) {
 void WriteMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
   WriteMemoryByte(segment, offset, value & 0xFF);
   WriteMemoryByte(segment, static_cast<std::uint16_t>(offset + 1), value >> 8);
+}
+
+// A run inside the VGA window goes to the adapter whole; any other, word by word.
+void FillMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
+                    std::uint16_t value) {
+  const std::uint32_t first = LinearAddress(segment, offset);
+  const std::uint32_t end = first + std::uint32_t{count} * 2;
+  if (offset + std::uint32_t{count} * 2 <= 0x10000 && first >= kVgaWindowBase &&
+      end <= kVgaWindowBase + kVgaWindowSize) {
+    VgaHostFillWord(TheMachine().vga, first - kVgaWindowBase, count, value);
+    return;
+  }
+  for (std::uint16_t i = 0; i < count; ++i)
+    WriteMemoryWord(segment, static_cast<std::uint16_t>(offset + i * 2), value);
 }
 
 void OutByte(std::uint16_t port, std::uint8_t value) {

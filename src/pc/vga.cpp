@@ -49,20 +49,6 @@ std::uint8_t VgaReadPort(const VgaAdapter& vga, std::uint16_t port) {
   }
 }
 
-// Read mode 0: the byte of the plane that Read Map Select names; with host odd/even on, address
-// bit 0 chooses between the two planes of the selected pair.
-std::uint8_t VgaHostRead(const VgaAdapter& vga, std::uint32_t offset) {
-  const auto address = DecodeAddress(vga, offset);
-  if (!address) return 0xFF;
-  int plane = vga.graphics[gc::kReadMapSelect] & 0x03;
-  std::uint32_t planeOffset = *address;
-  if (vga.graphics[gc::kGraphicsMode] & gc::kHostOddEven) {
-    plane = (plane & 0b10) | static_cast<int>(*address & 1);
-    planeOffset &= ~1u;
-  }
-  return vga.planes[plane][planeOffset];
-}
-
 void VgaSetColourTextRegisters(VgaAdapter& vga) {
   vga.sequencer[seq::kMapMask] = 0x03;
   vga.sequencer[seq::kMemoryMode] = seq::kExtendedMemory;

@@ -5,11 +5,14 @@
 // 32-byte slots; the font is reachable only after the registers are switched for it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "pc/display_memory.h"
 #include "pc/glyph.h"
 #include "pc/ports.h"
 
@@ -17,8 +20,6 @@ namespace pc {
 
 inline constexpr std::uint32_t kVgaWindowBase = 0xA0000;
 inline constexpr std::uint32_t kVgaWindowSize = 0x20000;
-inline constexpr std::uint32_t kPlaneSize = 0x10000;
-inline constexpr int kPlaneCount = 4;
 inline constexpr int kCharacterPlane = 0;
 inline constexpr int kAttributePlane = 1;
 inline constexpr int kFontPlane = 2;
@@ -31,7 +32,7 @@ struct VgaAdapter {
   std::array<std::uint8_t, gc::kRegisterCount> graphics{};
   std::uint8_t crtcIndex = 0;
   std::array<std::uint8_t, crtc::kRegisterCount> crtc{};
-  std::array<std::array<std::uint8_t, kPlaneSize>, kPlaneCount> planes{};
+  DisplayMemory planes;
   // Bumped by every store into a plane or a cursor register, so that a front end redraws only
   // what may have changed.
   std::array<std::uint64_t, kPlaneCount> planeGeneration{};
@@ -87,7 +88,63 @@ inline void VgaHostWrite(VgaAdapter& vga, std::uint32_t offset, std::uint8_t val
     ++vga.planeGeneration[plane];
   }
 }
-std::uint8_t VgaHostRead(const VgaAdapter& vga, std::uint32_t offset);
+// Read mode 0: the byte of the plane that Read Map Select names; with host odd/even on, address
+// bit 0 chooses between the two planes of the selected pair.
+inline std::uint8_t VgaHostRead(const VgaAdapter& vga, std::uint32_t offset) {
+  const auto address = DecodeAddress(vga, offset);
+  if (!address) return 0xFF;
+  int plane = vga.graphics[gc::kReadMapSelect] & 0x03;
+  std::uint32_t planeOffset = *address;
+  if (vga.graphics[gc::kGraphicsMode] & gc::kHostOddEven) {
+    plane = (plane & 0b10) | static_cast<int>(*address & 1);
+    planeOffset &= ~1u;
+  }
+  return vga.planes[plane][planeOffset];
+}
+
+// A run of bytes at consecutive addresses from kVgaWindowBase + offset, as a string move
+// (REP MOVSB) writes them: the same as writing them one at a time. With odd/even addressing off
+// and the run decoded whole, each enabled plane takes it in one copy; else byte by byte.
+inline void VgaHostWriteRun(VgaAdapter& vga, std::uint32_t offset,
+                            std::span<const std::uint8_t> bytes) {
+  const auto first = DecodeAddress(vga, offset);
+  const auto last = DecodeAddress(vga, offset + static_cast<std::uint32_t>(bytes.size()) - 1);
+  const bool sequential = (vga.sequencer[seq::kMemoryMode] & seq::kOddEvenDisable) != 0;
+  if (bytes.empty() || !sequential || !first || !last || *last < *first) {
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      VgaHostWrite(vga, offset + static_cast<std::uint32_t>(i), bytes[i]);
+    return;
+  }
+  for (unsigned mask = vga.sequencer[seq::kMapMask] & 0x0Fu; mask != 0; mask &= mask - 1) {
+    const int plane = std::countr_zero(mask);
+    std::copy(bytes.begin(), bytes.end(), vga.planes[plane].begin() + *first);
+    vga.planeGeneration[plane] += bytes.size();
+  }
+}
+
+// The same word at count consecutive word addresses from kVgaWindowBase + offset, as a string
+// store (REP STOSW) leaves them: the same as writing its two bytes at each address in turn. In
+// odd/even addressing with the whole run decoded, the low bytes go straight into the even
+// planes and the high bytes into the odd ones, every other byte of each; else byte by byte.
+inline void VgaHostFillWord(VgaAdapter& vga, std::uint32_t offset, std::uint32_t count,
+                            std::uint16_t value) {
+  if (count == 0) return;
+  const auto first = DecodeAddress(vga, offset);
+  const auto last = DecodeAddress(vga, offset + count * 2 - 1);
+  const bool oddEven = (vga.sequencer[seq::kMemoryMode] & seq::kOddEvenDisable) == 0;
+  if (!oddEven || !first || !last || *last < *first || (*first & 1) != 0) {
+    for (std::uint32_t i = 0; i < count * 2; ++i)
+      VgaHostWrite(vga, offset + i, static_cast<std::uint8_t>(i % 2 ? value >> 8 : value & 0xFF));
+    return;
+  }
+  for (unsigned mask = vga.sequencer[seq::kMapMask] & 0x0Fu; mask != 0; mask &= mask - 1) {
+    const int plane = std::countr_zero(mask);
+    // Planes 0 and 2 take the even (low) bytes, planes 1 and 3 the odd (high) ones.
+    const auto byte = static_cast<std::uint8_t>(plane % 2 ? value >> 8 : value & 0xFF);
+    for (std::uint32_t i = 0; i < count; ++i) vga.planes[plane][*first + i * 2] = byte;
+    vga.planeGeneration[plane] += count;
+  }
+}
 
 // The register values of a colour text mode, as a mode set leaves them.
 void VgaSetColourTextRegisters(VgaAdapter& vga);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -29,13 +30,11 @@ void SetGraphics(std::uint8_t index, std::uint8_t value) {
   OutWord(kGraphicsIndexPort, IndexValue(index, value));
 }
 
-using Planes = std::array<std::array<std::uint8_t, kPlaneSize>, kPlaneCount>;
-
 class VgaTest : public ::testing::Test {
  protected:
   void SetUp() override { ResetMachine(); }
   static VgaAdapter& Vga() { return TheMachine().vga; }
-  static const Planes& AllPlanes() { return Vga().planes; }
+  static const DisplayMemory& AllPlanes() { return Vga().planes; }
 };
 
 // The register values that give plane 2 alone, addressed straight through, at A0000h; then
@@ -74,7 +73,7 @@ TEST_F(VgaTest, MiscellaneousRegisterDecidesWhereTheMemoryAppears) {
     ResetMachine();
     SelectPlane2Sequentially();
     SetGraphics(gc::kMiscellaneous, static_cast<std::uint8_t>(c.mapSelect << gc::kMemoryMapShift));
-    const Planes before = AllPlanes();
+    const DisplayMemory before = AllPlanes();
     WriteMemoryByte(c.segment, c.offset, kProbe);
     if (c.reached) {
       EXPECT_EQ(AllPlanes()[kFontPlane][c.planeOffset], kProbe);
@@ -90,7 +89,7 @@ TEST_F(VgaTest, MiscellaneousRegisterDecidesWhereTheMemoryAppears) {
 // in planes 0 and 1 under the same even address; the font in plane 2 stays untouched.
 TEST_F(VgaTest, TextModeInterleavesCharactersAndAttributes) {
   constexpr std::uint16_t kCell = 0x0100;  // cell 128: column 48 of row 1
-  const Planes before = AllPlanes();
+  const DisplayMemory before = AllPlanes();
   WriteMemoryByte(kColourWindow, kCell, 'A');
   WriteMemoryByte(kColourWindow, kCell + 1, 0x1E);
   EXPECT_EQ(AllPlanes()[kCharacterPlane][kCell], 'A');
@@ -106,7 +105,7 @@ TEST_F(VgaTest, TextModeInterleavesCharactersAndAttributes) {
 TEST_F(VgaTest, FontAccessSequenceReachesPlane2Only) {
   SelectPlane2Sequentially();
   SetGraphics(gc::kMiscellaneous, 1 << gc::kMemoryMapShift);
-  Planes expected = AllPlanes();
+  DisplayMemory expected = AllPlanes();
   WriteMemoryByte(kFontWindow, 0x0005, kProbe);
   WriteMemoryByte(kFontWindow, 0x0006, kProbe + 1);
   expected[kFontPlane][5] = kProbe;
@@ -117,7 +116,7 @@ TEST_F(VgaTest, FontAccessSequenceReachesPlane2Only) {
 
 // A program that gets the register sequence wrong does not reach the font.
 TEST_F(VgaTest, ColourTextRegistersDoNotDecodeTheFontWindow) {
-  const Planes before = AllPlanes();
+  const DisplayMemory before = AllPlanes();
   WriteMemoryByte(kFontWindow, 0x0000, kProbe);
   EXPECT_EQ(AllPlanes(), before);
 }
@@ -128,7 +127,7 @@ TEST_F(VgaTest, MapMaskLeftAtTextValueWritesPlanes0And1) {
   SetGraphics(gc::kGraphicsMode, 0x00);
   SetGraphics(gc::kMiscellaneous, 0x00);
   ASSERT_EQ(Vga().sequencer[seq::kMapMask], 0x03);
-  const Planes before = AllPlanes();
+  const DisplayMemory before = AllPlanes();
   WriteMemoryByte(kFontWindow, 0x0000, kProbe);
   EXPECT_EQ(AllPlanes()[0][0], kProbe);
   EXPECT_EQ(AllPlanes()[1][0], kProbe);
@@ -194,6 +193,73 @@ TEST_F(VgaTest, DisplayGlyphIsTheFirst16BytesOfTheSlot) {
     Vga().planes[kFontPlane][0x41 * kFontSlotSize + line] = static_cast<std::uint8_t>(line + 1);
   const auto glyph = ReadDisplayGlyph(0x41);
   for (int line = 0; line < kGlyphHeight; ++line) EXPECT_EQ(glyph[line], line + 1);
+}
+
+// A run or a word fill written in one call leaves the planes and generations exactly as the
+// same bytes written one at a time, for the register settings that take their fast paths and
+// those that do not.
+TEST(VgaRunTest, RunsAndFillsEqualBytesWrittenOneByOne) {
+  struct Case {
+    const char* what;
+    std::uint8_t mapMask, memoryMode, miscellaneous;
+    std::uint32_t offset;
+  };
+  constexpr auto kCases = std::to_array<Case>({
+      {"plane 2 alone at A0000h", 1u << kFontPlane, seq::kExtendedMemory | seq::kOddEvenDisable,
+       1 << gc::kMemoryMapShift, 0x0100},
+      {"planes 0 and 3", 0b1001, seq::kExtendedMemory | seq::kOddEvenDisable,
+       1 << gc::kMemoryMapShift, 0x0FF0},
+      {"odd/even text at B8000h", 0x03, seq::kExtendedMemory, 3 << gc::kMemoryMapShift,
+       0x18000 + 0x0A0},
+      {"odd/even from an odd address", 0x03, seq::kExtendedMemory, 3 << gc::kMemoryMapShift,
+       0x18000 + 0x0A1},
+      {"odd/even, all four planes, across the end of B8000h", 0x0F, seq::kExtendedMemory,
+       3 << gc::kMemoryMapShift, 0x18000 + 0x7FE0},
+      {"across the end of the A0000h map", 1u << kFontPlane,
+       seq::kExtendedMemory | seq::kOddEvenDisable, 1 << gc::kMemoryMapShift, 0xFFF8},
+      {"wrapping in the 128 KB map", 0x0F, seq::kExtendedMemory | seq::kOddEvenDisable, 0, 0xFFF8},
+  });
+  std::array<std::uint8_t, 40> bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    VgaAdapter one;
+    one.sequencer[seq::kMapMask] = c.mapMask;
+    one.sequencer[seq::kMemoryMode] = c.memoryMode;
+    one.graphics[gc::kMiscellaneous] = c.miscellaneous;
+    VgaAdapter run = one;
+    VgaAdapter fill = one;
+    VgaAdapter words = one;
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      VgaHostWrite(one, c.offset + static_cast<std::uint32_t>(i), bytes[i]);
+    VgaHostWriteRun(run, c.offset, bytes);
+    EXPECT_EQ(run.planes, one.planes);
+    EXPECT_EQ(run.planeGeneration, one.planeGeneration);
+    constexpr std::uint16_t kWord = 0x1E41;
+    constexpr std::uint32_t kWords = 20;
+    for (std::uint32_t i = 0; i < kWords * 2; ++i)
+      VgaHostWrite(words, c.offset + i, i % 2 ? kWord >> 8 : kWord & 0xFF);
+    VgaHostFillWord(fill, c.offset, kWords, kWord);
+    EXPECT_EQ(fill.planes, words.planes);
+    EXPECT_EQ(fill.planeGeneration, words.planeGeneration);
+  }
+}
+
+// Display memory starts as zeros, and a copy is a copy, not a second view of the same pages.
+TEST(DisplayMemoryTest, StartsZeroAndCopiesAreIndependent) {
+  DisplayMemory memory;
+  for (int plane = 0; plane < kPlaneCount; ++plane) {
+    EXPECT_TRUE(std::all_of(memory[plane].begin(), memory[plane].end(),
+                            [](std::uint8_t b) { return b == 0; }));
+  }
+  memory[1][0x1234] = 0x56;
+  DisplayMemory copy = memory;
+  EXPECT_EQ(copy, memory);
+  copy[1][0x1234] = 0x78;
+  EXPECT_EQ(memory[1][0x1234], 0x56);
+  EXPECT_FALSE(copy == memory);
+  memory = copy;
+  EXPECT_EQ(memory[1][0x1234], 0x78);
 }
 
 TEST(MemoryTest, UnmodelledMemoryReadsFFAndIgnoresWrites) {
