@@ -18,6 +18,9 @@ constexpr short kDefaultPair = 0;
 // The most unchanged cells sent again to join two runs of changed ones: fewer bytes than the
 // shortest cursor address (ESC [ row ; column H) for cells of one byte.
 constexpr int kLongestBridge = 4;
+// A place's cached cursor address: where it starts in the text, and its length in the low bits.
+constexpr unsigned kAddressLengthBits = 6;
+constexpr std::size_t kAddressLengthMask = (1u << kAddressLengthBits) - 1;
 
 // ncurses cursor visibility: invisible, normal, very visible (a block on most terminals).
 constexpr int kCursorInvisible = 0;
@@ -211,20 +214,31 @@ void TerminalDisplay::AppendDirectCell(int column, int row, const CellStyle& sty
 }
 
 // The terminal's cursor address sequence for a place, worked out once for each place: tiparm
-// takes a few thousand instructions, and a screen's runs of changed cells need hundreds.
+// takes a few thousand instructions, and a screen's runs of changed cells need hundreds. The
+// sequences are kept end to end in one string, each place holding where its own is: 8 KB for
+// a screen's places instead of a string object each.
 void TerminalDisplay::AppendAddress(std::string& out, int column, int row) {
   if (column < 0 || row < 0 || column >= COLS || row >= LINES) return;
-  const auto place = static_cast<std::size_t>(row) * static_cast<std::size_t>(COLS) +
-                     static_cast<std::size_t>(column);
-  if (addresses_.size() != static_cast<std::size_t>(COLS) * static_cast<std::size_t>(LINES))
-    addresses_.assign(static_cast<std::size_t>(COLS) * static_cast<std::size_t>(LINES), {});
-  std::string& address = addresses_[place];
-  if (address.empty()) {
+  const auto places = static_cast<std::size_t>(COLS) * static_cast<std::size_t>(LINES);
+  if (addressSpans_.size() != places) {
+    addressSpans_.assign(places, 0);
+    addressText_.clear();
+  }
+  std::uint32_t& span =
+      addressSpans_[static_cast<std::size_t>(row) * static_cast<std::size_t>(COLS) +
+                    static_cast<std::size_t>(column)];
+  if (span == 0) {
     const char* cup = tigetstr("cup");
     if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) return;
-    address = tiparm(cup, row, column);
+    const std::string_view address = tiparm(cup, row, column);
+    if (address.empty() || address.size() > kAddressLengthMask) {
+      out.append(address);
+      return;
+    }
+    span = static_cast<std::uint32_t>(addressText_.size() << kAddressLengthBits | address.size());
+    addressText_.append(address);
   }
-  out.append(address);
+  out.append(addressText_, span >> kAddressLengthBits, span & kAddressLengthMask);
 }
 
 void TerminalDisplay::PlaceCursor() {

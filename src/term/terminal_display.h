@@ -98,9 +98,11 @@ class TerminalDisplay {
   std::string frame_;
   std::optional<CellStyle> frameStyle_;
   std::optional<Origin> frameCursor_;
-  // The cursor address sequence of each place of the terminal, by row, as first needed; made
-  // anew when the terminal's size changes.
-  std::vector<std::string> addresses_;
+  // The cursor address sequences of the terminal's places as first needed, end to end, and for
+  // each place (by row) where its own is in that text (0: not yet); made anew when the
+  // terminal's size changes.
+  std::string addressText_;
+  std::vector<std::uint32_t> addressSpans_;
 };
 
 }  // namespace terminal
