@@ -69,6 +69,19 @@ TerminalDisplay::TerminalDisplay(const pc::FontBitmap& standardFont, bool unicod
       writesCells_(depth == ColourDepth::kDirect || CanWriteCellsItself()) {
   for (std::size_t code = 0; code < shownCodes_.size(); ++code)
     shownCodes_[code] = static_cast<std::uint8_t>(code);
+  // Worked out once: every cell drawn needs its style and its character's bytes.
+  for (std::size_t value = 0; value < kByteValues; ++value) {
+    const auto byte = static_cast<std::uint8_t>(value);
+    styles_[value] = StyleOf(byte, depth_);
+    std::string text;
+    if (unicode_) {
+      utf8::Append(text, ShownCharacter(byte, true));
+    } else {
+      text.push_back(static_cast<char>(ShownCharacter(byte, false)));
+    }
+    shownTexts_[value].length = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), shownTexts_[value].bytes.begin());
+  }
   Invalidate();
 }
 
@@ -160,7 +173,7 @@ void TerminalDisplay::BridgeGapBefore(int column, int row) {
   if (first >= column || column - first > kLongestBridge) return;
   for (int gap = first; gap < column; ++gap) {
     const std::optional<DrawnCell>& drawn = drawn_[static_cast<std::size_t>(row * kColumns + gap)];
-    if (!drawn || StyleOf(drawn->attribute, depth_) != *frameStyle_) return;
+    if (!drawn || styles_[drawn->attribute] != *frameStyle_) return;
   }
   for (int gap = first; gap < column; ++gap) {
     DrawCell(gap, row, *drawn_[static_cast<std::size_t>(row * kColumns + gap)]);
@@ -169,12 +182,14 @@ void TerminalDisplay::BridgeGapBefore(int column, int row) {
 }
 
 void TerminalDisplay::DrawCell(int column, int row, const DrawnCell& cell) {
-  const CellStyle style = StyleOf(cell.attribute, depth_);
-  const char32_t shown = ShownCharacter(cell.shownCode, unicode_);
+  const CellStyle& style = styles_[cell.attribute];
   if (writesCells_) {
-    AppendDirectCell(origin_.column + column, origin_.row + row, style, shown);
+    const ShownText& text = shownTexts_[cell.shownCode];
+    AppendDirectCell(origin_.column + column, origin_.row + row, style,
+                     std::string_view(text.bytes.data(), text.length));
     return;
   }
+  const char32_t shown = ShownCharacter(cell.shownCode, unicode_);
   const wchar_t text[2] = {static_cast<wchar_t>(shown), L'\0'};
   cchar_t character;
   setcchar(&character, text, AttributesOf(style), PairOf(style), nullptr);
@@ -186,7 +201,7 @@ void TerminalDisplay::DrawCell(int column, int row, const DrawnCell& cell) {
 // The terminal's cursor moves on by itself after a character, so the address is sent only
 // where a run of changed cells begins, and the colours only where they change.
 void TerminalDisplay::AppendDirectCell(int column, int row, const CellStyle& style,
-                                       char32_t character) {
+                                       std::string_view text) {
   if (!frameCursor_ || frameCursor_->column != column || frameCursor_->row != row)
     AppendAddress(frame_, column, row);
   if (frameStyle_ != style) {
@@ -203,11 +218,7 @@ void TerminalDisplay::AppendDirectCell(int column, int row, const CellStyle& sty
     }
     frameStyle_ = style;
   }
-  if (unicode_) {
-    utf8::Append(frame_, character);
-  } else {
-    frame_.push_back(static_cast<char>(character));
-  }
+  frame_.append(text);
   // At the right margin the terminal's cursor waits to wrap: the next cell needs an address.
   frameCursor_.reset();
   if (column + 1 < COLS) frameCursor_ = Origin{column + 1, row};

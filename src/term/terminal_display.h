@@ -16,6 +16,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "pc/display.h"
@@ -68,7 +69,7 @@ class TerminalDisplay {
   void PlaceCursor();
   void ApplyCursorStyle(CursorStyle style);
   short PairOf(const CellStyle& style);
-  void AppendDirectCell(int column, int row, const CellStyle& style, char32_t character);
+  void AppendDirectCell(int column, int row, const CellStyle& style, std::string_view text);
   void SendDirectFrame();
   void AppendAddress(std::string& out, int column, int row);
 
@@ -77,6 +78,15 @@ class TerminalDisplay {
   const ColourDepth depth_;
   // The cells go out as the terminal's sequences, not through ncurses' update.
   const bool writesCells_;
+  // The style of each attribute byte, and the bytes that show each code, at this terminal's
+  // colour depth and character set.
+  static constexpr std::size_t kByteValues = 256;
+  struct ShownText {
+    std::array<char, 4> bytes;
+    std::uint8_t length;
+  };
+  std::array<CellStyle, kByteValues> styles_{};
+  std::array<ShownText, kByteValues> shownTexts_{};
   TerminfoStyle terminfoStyle_;
   std::array<std::optional<DrawnCell>, pc::kDisplayColumns * pc::kDisplayRows> drawn_{};
   std::optional<pc::DisplayGenerations> drawnGenerations_;
