@@ -59,8 +59,11 @@ TEST(TerminfoStyle, SendsWhatChangedAsTheDescriptionSays) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (!LoadDescription(c.type)) GTEST_SKIP() << "skipped: no terminal description " << c.type;
-    TerminfoStyle style;
-    EXPECT_EQ(Change(style, c.from, c.to, c.depth), c.expected);
+    {
+      TerminfoStyle style;
+      EXPECT_EQ(Change(style, c.from, c.to, c.depth), c.expected);
+    }
+    del_curterm(cur_term);
   }
 }
 
