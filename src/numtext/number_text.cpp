@@ -88,9 +88,11 @@ ShortString ConvertBase(std::uint8_t sourceBase, std::uint8_t targetBase,
     accumulator /= targetBase;
     const double fraction = accumulator - std::trunc(accumulator);
     // The fraction is k / targetBase for the next digit k, up to a rounding error far below
-    // 1 / (2 × targetBase), so rounding recovers k. The clamp only keeps the index inside the
-    // table should rounding ever reach targetBase itself.
-    const long digit = std::lround(fraction * targetBase);
+    // 1 / (2 × targetBase), so rounding recovers k: the product is never negative and never
+    // near a half, so adding one half and cutting rounds it as lround would, without the maths
+    // library, the one thing runeloom linked it for (one library less to load at every start).
+    // The clamp only keeps the index inside the table should rounding ever reach targetBase.
+    const auto digit = static_cast<long>(fraction * targetBase + 0.5);
     const auto index = static_cast<std::size_t>(std::clamp(digit, 0L, targetBase - 1L));
     result.Insert(std::string_view(&DigitChars[index], 1), 1);
     accumulator -= fraction;
