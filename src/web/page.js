@@ -53,7 +53,7 @@
   let wheelRest = 0; // touchpad scrolling not yet a step
   let codePage = null; // code page 437: the character shown for each byte
   // Until the program's first frame is on screen, nothing else is drawn or built (brelv.out's
-  // view, the sample line's font): the screen comes first.
+  // view, the sample line and its font): the screen comes first.
   let firstFrameShown = false;
   let firstFrameAsked = false;
 
@@ -266,6 +266,7 @@
   function afterFirstFrame() {
     firstFrameShown = true;
     showLog();
+    fontSample.show();
     fontSample.request();
   }
 
@@ -608,18 +609,16 @@
       });
     },
   ];
-  // The module the page's head began compiling as it downloaded (index.html).
-  if (Module.compiledProgram) {
-    Module.instantiateWasm = (imports, receiveInstance) => {
-      Module.compiledProgram
-        .then((compiled) => WebAssembly.instantiate(compiled, imports))
-        .then((instance) => receiveInstance(instance))
-        .catch((error) => {
-          $("status").textContent = "The program cannot start: " + error;
-        });
-      return {}; // the exports come later, through receiveInstance
-    };
-  }
+  // The module the page's head began compiling as the page was read (index.html).
+  Module.instantiateWasm = (imports, receiveInstance) => {
+    Module.compiledProgram
+      .then((compiled) => WebAssembly.instantiate(compiled, imports))
+      .then((instance) => receiveInstance(instance))
+      .catch((error) => {
+        $("status").textContent = "The program cannot start: " + error;
+      });
+    return {}; // the exports come later, through receiveInstance
+  };
   Module.print = (text) => console.log(text);
   Module.printErr = (text) => console.warn(text);
 })();
