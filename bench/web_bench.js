@@ -15,7 +15,7 @@ const zlib = require("zlib");
 const { serve, launch, close } = require("../tests/web/browser");
 
 const kLoads = 7;
-const kColdStarts = 5; // fresh browsers for each page
+const kColdStarts = 9; // fresh browsers for each page
 const kIdleSeconds = 10;
 const kKeys = 200;
 const site = path.resolve(process.argv[2] || "build-web");
@@ -63,16 +63,11 @@ async function load(browser, url) {
       window.runeloom.storageReadyAt !== null,
     { polling: 10 },
   );
-  const timings = await page.evaluate(() => {
-    const wasm = performance
-      .getEntriesByType("resource")
-      .find((entry) => entry.name.endsWith(".wasm"));
-    return {
-      firstFrameAt: window.runeloom.firstFrameAt,
-      storageReadyAt: window.runeloom.storageReadyAt,
-      wasmLoadedAt: wasm ? wasm.responseEnd : NaN,
-    };
-  });
+  const timings = await page.evaluate(() => ({
+    firstFrameAt: window.runeloom.firstFrameAt,
+    storageReadyAt: window.runeloom.storageReadyAt,
+    pageLoadedAt: performance.getEntriesByType("navigation")[0].responseEnd,
+  }));
   return { page, transferred, ...timings };
 }
 
@@ -182,7 +177,7 @@ async function main() {
       const result = await load(chromium.browser, url);
       times.push(result.firstFrameAt);
       console.log(
-        `  load ${i + 1}: .wasm fetched at ${result.wasmLoadedAt.toFixed(0)} ms, storage read ` +
+        `  load ${i + 1}: page fetched at ${result.pageLoadedAt.toFixed(0)} ms, storage read ` +
           `at ${result.storageReadyAt.toFixed(0)} ms, first frame at ${result.firstFrameAt.toFixed(0)} ms ` +
           `(empty page ${reference.firstFrameAt.toFixed(0)} ms)`,
       );

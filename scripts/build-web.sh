@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the web page into a static site: build-web/ (or the folder given) with index.html,
-# runeloom.js, runeloom.wasm and runeloom.css. Any static web server can serve the folder as it is.
+# Builds the web page into a static site: build-web/ (or the folder given) with one file,
+# index.html, which holds the program too. Any static web server can serve the folder as it is.
 # The Emscripten build tree is kept in build-emscripten/ for quick rebuilds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,8 +14,8 @@ emcmake cmake -S . -B "$tree" -G Ninja -DRUNELOOM_WEB=ON -DCMAKE_BUILD_TYPE=Rele
 cmake --build "$tree" -j2 --target runeloom_web_site
 
 mkdir -p "$site"
-for file in index.html runeloom.js runeloom.wasm runeloom.css; do
-  cp "$tree/site/$file" "$site/$file.tmp"
-  mv "$site/$file.tmp" "$site/$file"
-done
+cp "$tree/site/index.html" "$site/index.html.tmp"
+mv "$site/index.html.tmp" "$site/index.html"
+# The files of older builds, now in index.html.
+rm -f "$site/runeloom.js" "$site/runeloom.wasm" "$site/runeloom.css"
 echo "The page is in $site/"

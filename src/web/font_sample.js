@@ -57,7 +57,13 @@ function createFontSample({ build, canBuild, input, double, status }) {
     info.fonts++;
   }
 
+  // Puts the page's sample text into the line, unless something is typed there already.
+  function show() {
+    if (input.value === "") input.value = input.dataset.sample || "";
+    mirror();
+  }
+
   input.addEventListener("input", mirror);
   mirror();
-  return { info, request, fontBuilt };
+  return { info, request, fontBuilt, show };
 }

@@ -40,8 +40,6 @@
   canvas.width = kScreenWidth;
   canvas.height = kScreenHeight;
   const context = canvas.getContext("2d", { alpha: false });
-  const image = context.createImageData(kScreenWidth, kScreenHeight);
-  const imageWords = new Uint32Array(image.data.buffer);
 
   const keyEvents = [];
   let wake = null; // resolves the program's current wait
@@ -54,6 +52,10 @@
   let mouseCell = null; // the text cell of the last press or drag
   let wheelRest = 0; // touchpad scrolling not yet a step
   let codePage = null; // code page 437: the character shown for each byte
+  // Until the program's first frame is on screen, nothing else is drawn or built (brelv.out's
+  // view, the sample line and its font): the screen comes first.
+  let firstFrameShown = false;
+  let firstFrameAsked = false;
 
   const sharedLog = createSharedLog({
     lockName: "runeloom " + kLogName,
@@ -88,7 +90,7 @@
   };
   const fontSample = createFontSample({
     build: () => _web_build_sample_font(),
-    canBuild: () => started && state.ready,
+    canBuild: () => started && state.ready && firstFrameShown,
     input: $("sample-text"),
     double: $("sample-double"),
     status: $("sample-status"),
@@ -261,8 +263,16 @@
     return text;
   }
 
+  function afterFirstFrame() {
+    firstFrameShown = true;
+    showLog();
+    fontSample.show();
+    fontSample.request();
+  }
+
   function showLog() {
-    if (!codePage) return; // shown once the program hands over its code page
+    // Shown once the program hands over its code page and its first frame is on screen.
+    if (!codePage || !firstFrameShown) return;
     const bytes = readLogBytes();
     if (bytes === null) return;
     const text = decodeLog(bytes);
@@ -501,21 +511,19 @@
       runGate();
       return waiting;
     },
+    // The frame's pixels, already in the canvas's byte order (R, G, B, A).
     present(pointer, width, height) {
       sharedLog.keep(); // a record the screen is about to show is kept first
-      const source = HEAPU32.subarray(pointer >> 2, (pointer >> 2) + width * height);
-      for (let i = 0; i < source.length; i++) {
-        const argb = source[i];
-        // 0xAARRGGBB to the canvas's bytes R, G, B, A: swap red and blue.
-        imageWords[i] = (argb & 0xff00ff00) | ((argb >>> 16) & 0xff) | ((argb & 0xff) << 16);
-      }
-      context.putImageData(image, 0, 0);
+      const pixels = new Uint8ClampedArray(HEAPU8.buffer, pointer, width * height * 4);
+      context.putImageData(new ImageData(pixels, width, height), 0, 0);
       state.frames++;
       state.runFrames++;
-      if (kTestHooks && !state.firstFrame) {
-        state.firstFrame = new Uint8Array(image.data);
+      if (kTestHooks && !state.firstFrame) state.firstFrame = new Uint8Array(pixels);
+      if (!firstFrameAsked) {
+        firstFrameAsked = true;
         requestAnimationFrame(() => {
-          state.firstFrameAt = performance.now();
+          if (kTestHooks) state.firstFrameAt = performance.now();
+          setTimeout(afterFirstFrame, 0); // once this frame is painted
         });
       }
     },
@@ -601,18 +609,16 @@
       });
     },
   ];
-  // The module the page's head began compiling as it downloaded (index.html).
-  if (Module.compiledProgram) {
-    Module.instantiateWasm = (imports, receiveInstance) => {
-      Module.compiledProgram
-        .then((compiled) => WebAssembly.instantiate(compiled, imports))
-        .then((instance) => receiveInstance(instance))
-        .catch((error) => {
-          $("status").textContent = "The program cannot start: " + error;
-        });
-      return {}; // the exports come later, through receiveInstance
-    };
-  }
+  // The module the page's head began compiling as the page was read (index.html).
+  Module.instantiateWasm = (imports, receiveInstance) => {
+    Module.compiledProgram
+      .then((compiled) => WebAssembly.instantiate(compiled, imports))
+      .then((instance) => receiveInstance(instance))
+      .catch((error) => {
+        $("status").textContent = "The program cannot start: " + error;
+      });
+    return {}; // the exports come later, through receiveInstance
+  };
   Module.print = (text) => console.log(text);
   Module.printErr = (text) => console.warn(text);
 })();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "pc/bios_keyboard.h"
 #include "web/page_contract.h"
@@ -44,6 +45,14 @@ std::optional<mouse::Event> MouseEventOf(int flags) {
   if (action >= kMouseActions.size()) return std::nullopt;
   return mouse::Event{kMouseActions[action].action, flags >> kMouseColumnShift & kMouseCellMask,
                       flags >> kMouseRowShift & kMouseCellMask};
+}
+
+// The canvas takes a pixel as the bytes R, G, B, A, which WebAssembly's little-endian words
+// hold as 0xAABBGGRR: red and blue change places. Done here, compiled, rather than by the page's
+// script, which would still be running uncompiled for the first frame.
+void ToCanvasOrder(std::span<render::Argb> pixels) {
+  for (render::Argb& pixel : pixels)
+    pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
 }
 
 void CheckRestart() {
@@ -148,6 +157,7 @@ void WebHost::Refresh() {
   const render::FrameFacts facts = render::RenderTextScreen(
       phases,
       std::span<render::Argb, render::kScreenPixels>(pixels_.data(), render::kScreenPixels));
+  ToCanvasOrder(pixels_);
   web_present(pixels_.data(), render::kScreenWidth, render::kScreenHeight);
   shown_ = ShownFrame{generations, phases, facts};
 }

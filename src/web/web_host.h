@@ -61,7 +61,7 @@ class WebHost final : public pc::Host {
   void ShowAndWait();
   std::chrono::microseconds SinceStart(Clock::time_point now) const;
 
-  std::vector<render::Argb> pixels_;
+  std::vector<render::Argb> pixels_;        // the frame, in the canvas's byte order once drawn
   std::optional<Clock::time_point> start_;  // of the blink count: the first frame of a run
   std::optional<ShownFrame> shown_;
   mouse::Translator translator_;

@@ -1,0 +1,49 @@
+// Writes the web page as one file, run on node at build time: index.html with the style sheet,
+// the program's script and the program itself (its WebAssembly, in base64) put in where the
+// page names them. One file is one request: in a freshly started browser every further file
+// arrives late, and the program can only start compiling once its bytes are there.
+// Usage: node inline_page.js TEMPLATE OUTPUT NAME=VALUE... NAME=@FILE... NAME=%FILE...
+// Each @NAME@ of the template is replaced: by VALUE, by the text of FILE (@), or by FILE's bytes
+// in base64 (%). A name the template uses but is not given, or a text that would end its
+// element early, fails the build.
+"use strict";
+
+const fs = require("fs");
+
+function fail(message) {
+  console.error("inline_page.js: " + message);
+  process.exit(1);
+}
+
+// A style sheet or script in the page ends at the first "</style" or "</script", and "<!--"
+// in a script changes how the rest is read; neither may appear in a text put inside one.
+const kEnds = ["</script", "</style", "<!--"];
+
+function valueOf(argument) {
+  const at = argument.indexOf("=");
+  if (at <= 0) fail(`not NAME=VALUE: ${argument}`);
+  const name = argument.slice(0, at);
+  const value = argument.slice(at + 1);
+  if (value.startsWith("%")) return [name, fs.readFileSync(value.slice(1)).toString("base64")];
+  if (!value.startsWith("@")) return [name, value];
+  const text = fs.readFileSync(value.slice(1), "utf8");
+  const end = kEnds.find((end) => text.toLowerCase().includes(end));
+  if (end) fail(`${value.slice(1)} holds "${end}", which would end its element in the page`);
+  return [name, text];
+}
+
+function main() {
+  const [template, output, ...settings] = process.argv.slice(2);
+  if (!template || !output) fail("usage: node inline_page.js TEMPLATE OUTPUT NAME=VALUE...");
+  const values = new Map(settings.map(valueOf));
+  const page = fs.readFileSync(template, "utf8").replace(/@([A-Za-z_]+)@/g, (whole, name) => {
+    if (!values.has(name)) fail(`${template} names @${name}@, which is not given`);
+    return values.get(name);
+  });
+  // Written whole or not at all: a build stopped halfway leaves no half page behind.
+  const partial = output + ".partial";
+  fs.writeFileSync(partial, page);
+  fs.renameSync(partial, output);
+}
+
+main();
