@@ -120,4 +120,15 @@ void BiosWriteCharacterAttribute(std::uint8_t character, std::uint8_t attribute)
   WriteMemoryByte(BiosTextSegment(), static_cast<std::uint16_t>(at + 1), attribute);
 }
 
+void BiosWriteString(std::uint8_t row, std::uint8_t column, std::string_view text,
+                     std::uint8_t attribute) {
+  const std::uint16_t segment = BiosTextSegment();
+  auto at = CellOffset(row, column);
+  for (const char character : text) {
+    WriteMemoryByte(segment, at, static_cast<std::uint8_t>(character));
+    WriteMemoryByte(segment, static_cast<std::uint16_t>(at + 1), attribute);
+    at = static_cast<std::uint16_t>(at + 2);
+  }
+}
+
 }  // namespace pc

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace pc {
 
@@ -33,6 +34,11 @@ void BiosScrollUp(std::uint8_t lines, std::uint8_t top, std::uint8_t left, std::
                   std::uint8_t right, std::uint8_t attribute);
 // Function 09h with a count of 1: character and attribute at the cursor, cursor not moved.
 void BiosWriteCharacterAttribute(std::uint8_t character, std::uint8_t attribute);
+// Function 13h, write mode 0, page 0: the characters in consecutive cells from row, column,
+// all in one attribute, as they are (no control characters acted on), the cursor not moved.
+// The caller keeps the string within the row.
+void BiosWriteString(std::uint8_t row, std::uint8_t column, std::string_view text,
+                     std::uint8_t attribute);
 
 // The segment of the screen memory of the mode in force.
 std::uint16_t BiosTextSegment();

@@ -49,10 +49,43 @@ void NewLine() {
   }
 }
 
+bool IsControl(std::uint8_t byte) {
+  return byte == kCarriageReturn || byte == kLineFeed || byte == kBackspace || byte == kBell;
+}
+
+// Characters up to the window's right edge, written at once and the cursor moved once, as
+// writing them one by one leaves them: a screen's worth of text is most of what the program
+// writes, and the cursor's moves in between show nowhere.
+std::size_t WriteRunInRow(std::string_view text) {
+  ConsoleState& c = Console();
+  const CursorReport cursor = BiosReadCursor();
+  const std::size_t room = cursor.column <= c.windowRight
+                               ? static_cast<std::size_t>(c.windowRight - cursor.column + 1)
+                               : 1;
+  std::size_t length = 0;
+  while (length < text.size() && length < room &&
+         !IsControl(static_cast<std::uint8_t>(text[length])))
+    ++length;
+  BiosWriteString(cursor.row, cursor.column, text.substr(0, length), c.textAttribute);
+  const auto last = static_cast<std::uint8_t>(cursor.column + length - 1);
+  if (last < c.windowRight) {
+    BiosSetCursorPosition(cursor.row, static_cast<std::uint8_t>(last + 1));
+  } else {
+    BiosSetCursorPosition(cursor.row, c.windowLeft);
+    NewLine();
+  }
+  return length;
+}
+
 void WriteCharacters(std::string_view text) {
   ConsoleState& c = Console();
-  for (const char ch : text) {
-    const auto byte = static_cast<std::uint8_t>(ch);
+  while (!text.empty()) {
+    const auto byte = static_cast<std::uint8_t>(text.front());
+    if (!IsControl(byte)) {
+      text.remove_prefix(WriteRunInRow(text));
+      continue;
+    }
+    text.remove_prefix(1);
     const CursorReport cursor = BiosReadCursor();
     switch (byte) {
       case kCarriageReturn:
@@ -61,20 +94,12 @@ void WriteCharacters(std::string_view text) {
       case kLineFeed:
         NewLine();
         break;
-      case kBell:
-        break;
       case kBackspace:
         if (cursor.column > c.windowLeft)
           BiosSetCursorPosition(cursor.row, static_cast<std::uint8_t>(cursor.column - 1));
         break;
-      default:
-        BiosWriteCharacterAttribute(byte, c.textAttribute);
-        if (cursor.column < c.windowRight) {
-          BiosSetCursorPosition(cursor.row, static_cast<std::uint8_t>(cursor.column + 1));
-        } else {
-          BiosSetCursorPosition(cursor.row, c.windowLeft);
-          NewLine();
-        }
+      default:  // the bell: a PC beeps, the stand-in stays quiet
+        break;
     }
   }
 }

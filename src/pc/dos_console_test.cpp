@@ -188,6 +188,49 @@ TEST_F(DosConsoleTest, TextEndingAtTheRightEdgeAboveTheBottomMovesToTheNextRow) 
   EXPECT_EQ(RowText(1, 1, 1), std::string(1, painted[0].character));  // nothing scrolled
 }
 
+// A string leaves the screen, the cursor (the BIOS's and the CRT controller's) exactly as its
+// characters written one at a time do, in windows and places where it wraps, scrolls, meets
+// control characters or starts outside the window.
+TEST_F(DosConsoleTest, AStringWritesAsItsCharactersOneByOne) {
+  struct Case {
+    const char* what;
+    std::uint8_t left, top, right, bottom;  // window, 1-based
+    std::uint8_t column, row;               // where writing starts, within the window
+    std::string text;
+  };
+  const Case cases[] = {
+      {"a long line over the whole screen", 1, 1, 80, 25, 75, 25, std::string(200, 'x') + "end"},
+      {"a narrow window, scrolling", 11, 5, 20, 7, 4, 3, "0123456789ABCDEFGHIJKLMNOPQRSTUV"},
+      {"control characters among runs", 3, 2, 30, 6, 25, 4, "ab\rcd\nef\bg\x07hijklmnopq\r\n"},
+      {"a run ending on the right edge", 1, 1, 80, 25, 71, 3, "0123456789next"},
+      {"a one-column window", 40, 10, 40, 12, 1, 1, "vertical"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto start = [&c] {
+      ResetMachine();
+      ConsoleStart();
+      PaintScreen();
+      ConsoleSetForeground(14);
+      ConsoleSetBackground(1);
+      ConsoleSetWindow(c.left, c.top, c.right, c.bottom);
+      ConsoleGotoXY(c.column, c.row);
+    };
+    start();
+    for (const char character : c.text) ConsoleWrite(std::string_view(&character, 1));
+    const Screen oneByOne = ReadScreen();
+    const Position cursorOneByOne = CursorPosition();
+    const DisplayCursor hardwareOneByOne = ReadDisplayCursor();
+    start();
+    ConsoleWrite(c.text);
+    EXPECT_EQ(ReadScreen(), oneByOne);
+    EXPECT_EQ(CursorPosition(), cursorOneByOne);
+    const DisplayCursor hardware = ReadDisplayCursor();
+    EXPECT_EQ(hardware.column, hardwareOneByOne.column);
+    EXPECT_EQ(hardware.row, hardwareOneByOne.row);
+  }
+}
+
 TEST_F(DosConsoleTest, ControlCharactersMoveTheCursor) {
   struct Case {
     const char* name;
