@@ -10,18 +10,22 @@
 // that ends the program (Esc in the editor, Ctrl+Break) ends it for real, and the program
 // starts afresh for the next one. The keys are typed and checked on the program's thread, at
 // its waits for a key, so an input costs two thread hand-offs however many keys it has.
+//
+// A key is checked where the screen changed or what it should show did (most keys touch one or
+// two rows, many none), the whole screen once the input's keys are done; an input allocates
+// nothing but what its saves need, so ASan's quarantine does not cost it fresh pages.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -128,9 +132,66 @@ struct EditorState {
   pc::Glyph rows;
 };
 
-// The screen as the checks read it: taken once per check, not cell by cell.
+// Screen rows as the bits of a set: bit r - 1 for row r.
+using RowSet = std::uint32_t;
+constexpr RowSet RowBit(int row) { return RowSet{1} << (row - 1); }
+constexpr RowSet RowSpan(int first, int last) { return (RowBit(last + 1) - 1) & ~(RowBit(first) - 1); }
+constexpr RowSet kAllRows = RowSpan(1, kScreenRows);
+constexpr RowSet kLogRowSet = RowSpan(kLogTop, kLogBottom);
+static_assert(kScreenRows < 32);
+
+// The screen as the checks read it.
 pc::DisplayScreen shownScreen{};
-void TakeScreen() { shownScreen = pc::ReadDisplayScreen(); }
+
+// Brings shownScreen up to date and tells which rows changed since it last did. The adapter
+// keeps cell n's character in plane 0 and its attribute in plane 1, both at byte 2n: a row is
+// compared there as two blocks against the copy taken when it last changed, and converted only
+// when it differs; while no store reached those planes (their generation is unchanged) nothing
+// is read at all. Most keys change one or two rows, or none.
+class ScreenReader {
+ public:
+  // The next Refresh compares every row: the machine was put back or started afresh.
+  void Forget() { generation_.reset(); }
+
+  RowSet Refresh() {
+    const std::uint64_t generation = pc::ReadDisplayGenerations().text;
+    if (generation == generation_) return 0;
+    const bool all = !generation_;
+    generation_ = generation;
+    const pc::VgaAdapter& vga = pc::TheMachine().vga;
+    RowSet changed = 0;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      const std::size_t first = static_cast<std::size_t>(row - 1) * kRowBytes;
+      bool differs = all;
+      for (const int plane : {pc::kCharacterPlane, pc::kAttributePlane}) {
+        const std::uint8_t* now = &vga.planes[static_cast<std::size_t>(plane)][first];
+        std::uint8_t* seen = &seen_[static_cast<std::size_t>(plane)][first];
+        if (!all && std::memcmp(now, seen, kRowBytes) == 0) continue;
+        std::memcpy(seen, now, kRowBytes);
+        differs = true;
+      }
+      if (differs) {
+        changed |= RowBit(row);
+        Convert(row);
+      }
+    }
+    return changed;
+  }
+
+ private:
+  static constexpr std::size_t kRowBytes = std::size_t{kScreenColumns} * 2;
+
+  void Convert(int row) {
+    const std::size_t first = static_cast<std::size_t>(row - 1) * kScreenColumns;
+    for (std::size_t cell = first; cell < first + kScreenColumns; ++cell) {
+      shownScreen[cell] = {seen_[pc::kCharacterPlane][cell * 2], seen_[pc::kAttributePlane][cell * 2]};
+    }
+  }
+
+  std::optional<std::uint64_t> generation_;
+  std::array<std::array<std::uint8_t, kRowBytes * kScreenRows>, 2> seen_{};
+};
+ScreenReader screenReader;
 
 pc::DisplayCell Cell(int column, int row) {
   return shownScreen[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
@@ -228,9 +289,26 @@ bool WellFormedRecord(std::string_view line) {
   return end + 1 == line.size();
 }
 
-std::string ReadLogFile() {
-  std::ifstream in("brelv.out", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The whole of brelv.out in the current directory, empty when there is none; read into one
+// buffer kept for the session (a stream's buffer, new for every input, cost page faults).
+const std::string& ReadLogFile() {
+  static std::string bytes;
+  bytes.clear();
+  const int fd = open("brelv.out", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) fuzz::Fail("cannot open brelv.out: %s", std::strerror(errno));
+    return bytes;
+  }
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fuzz::Fail("cannot read brelv.out: %s", std::strerror(errno));
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return bytes;
 }
 
 // Every line of the file a well-formed record ending in CR LF.
@@ -265,9 +343,9 @@ bool DrawnArea(int column, int row, bool inPrompt) {
 // edge wraps to a new row.
 class LogWindowModel {
  public:
-  LogWindowModel() { rows_.fill(std::string(kLogWidth, ' ')); }
+  LogWindowModel() { rows_.fill(BlankRow()); }
 
-  void Record(const std::string& text) {
+  void Record(std::string_view text) {
     Scroll();
     std::size_t column = 0;
     for (const char c : text) {
@@ -279,17 +357,26 @@ class LogWindowModel {
     }
   }
 
-  const std::string& Row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
-
- private:
-  void Scroll() {
-    for (int i = 0; i + 1 < kLogRows; ++i) {
-      rows_[static_cast<std::size_t>(i)] = rows_[static_cast<std::size_t>(i + 1)];
-    }
-    rows_[kLogRows - 1] = std::string(kLogWidth, ' ');
+  std::string_view Row(int i) const {
+    const Line& row = rows_[static_cast<std::size_t>(i)];
+    return {row.data(), row.size()};
   }
 
-  std::array<std::string, kLogRows> rows_;
+ private:
+  using Line = std::array<char, kLogWidth>;
+
+  static Line BlankRow() {
+    Line blank;
+    blank.fill(' ');
+    return blank;
+  }
+
+  void Scroll() {
+    std::copy(rows_.begin() + 1, rows_.end(), rows_.begin());
+    rows_[kLogRows - 1] = BlankRow();
+  }
+
+  std::array<Line, kLogRows> rows_;
 };
 
 class Checker {
@@ -297,32 +384,28 @@ class Checker {
   // At the program's first wait for a key: its first look of the screen.
   void Start(const pc::DisplayScreen& firstLook) {
     snapshot_ = firstLook;
-    TakeScreen();
+    screenReader.Forget();
+    screenReader.Refresh();
     std::string title(kTitleColumn - 1, ' ');
     title += TitleText().ToString();
     title.resize(kScreenColumns, ' ');
     if (Text(kTitleRow, 1, kScreenColumns) != title || Cell(1, kTitleRow).attribute != kTitleAttribute) {
       fuzz::Fail("title row at start-up: %s", fuzz::Printable(Text(kTitleRow, 1, kScreenColumns)).c_str());
     }
-    CheckBottomEdge();
-    Check(Step{0, "start-up", 0, false, false, false});
+    static const Step startUp{0, "start-up", 0, false, false, false};
+    CheckRows(startUp, kAllRows);
   }
 
-  void Check(const Step& step) {
-    step_ = &step;
-    TakeScreen();
-    CheckState();
-    CheckGrid();
-    CheckValues();
-    CheckFont();
-    CheckLayout(step.inPrompt);
-    CheckBottomEdge();
-    CheckCursor(step.inPrompt);
-    if (step.entersPrompt) CheckPromptDefault();
-    if (step.inPrompt) CheckPromptField();
-    if (step.endsPrompt) CheckSave(step);
-    CheckLogWindow();
-    if (!step.inPrompt) lastEditorState_ = EditorState{ActiveCode, GlyphRows};
+  // After a key: the rows where the screen changed, and those where what it should show did.
+  // Every other row shows what it showed when last checked, which is what it should still show,
+  // so this finds every fault the whole screen's check would.
+  void Check(const Step& step) { CheckRows(step, screenReader.Refresh() | ExpectedChanges(step)); }
+
+  // Once an input's keys are done, the whole screen whatever changed, should a store ever have
+  // reached the screen without counting as one.
+  void CheckEverything(const Step& step) {
+    screenReader.Refresh();
+    CheckRows(step, kAllRows);
   }
 
   const std::string& ExpectedFile() const { return expectedFile_; }
@@ -330,6 +413,49 @@ class Checker {
  private:
   static std::size_t Index(int column, int row) {
     return static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+  }
+
+  // The state the screen was last found right for: what a row should show hangs on these.
+  struct Checked {
+    pc::Glyph rows;
+    std::uint8_t cursorColumn, cursorRow, code;
+    bool inPrompt;
+  };
+
+  void CheckRows(const Step& step, RowSet rows) {
+    step_ = &step;
+    CheckState();
+    CheckGrid(rows);
+    CheckValues(rows);
+    CheckFont();
+    CheckLayout(step.inPrompt, rows);
+    if (rows & RowBit(kScreenRows)) CheckBottomEdge();
+    CheckCursor(step.inPrompt);
+    if (step.entersPrompt) CheckPromptDefault();
+    if (step.inPrompt) CheckPromptField();
+    if (step.endsPrompt) CheckSave(step);
+    if (rows & kLogRowSet) CheckLogWindow();
+    if (!step.inPrompt) lastEditorState_ = EditorState{ActiveCode, GlyphRows};
+    checked_ = Checked{GlyphRows, CursorColumn, CursorRow, ActiveCode, step.inPrompt};
+  }
+
+  // The rows whose expected look the key changed: a glyph row's grid and value line, the grid
+  // cursor's old and new rows, the active code, the prompt's row while it is open or when it
+  // opens or closes, and the log window when a save adds to it.
+  RowSet ExpectedChanges(const Step& step) const {
+    RowSet rows = 0;
+    for (int row = 1; row <= pc::kGlyphHeight; ++row) {
+      const auto i = static_cast<std::size_t>(row - 1);
+      if (GlyphRows[i] != checked_.rows[i]) rows |= RowBit(kGridTop + row - 1);
+    }
+    if ((CursorColumn != checked_.cursorColumn || CursorRow != checked_.cursorRow) &&
+        InRange(CursorRow, 1, pc::kGlyphHeight)) {
+      rows |= RowBit(kGridTop + CursorRow - 1) | RowBit(kGridTop + checked_.cursorRow - 1);
+    }
+    if (ActiveCode != checked_.code) rows |= RowBit(kActiveCodeRow);
+    if (step.inPrompt || checked_.inPrompt) rows |= RowBit(kPromptRow);
+    if (step.endsPrompt) rows |= kLogRowSet;
+    return rows;
   }
 
   [[noreturn]] void FailAt(const char* what, const std::string& detail = {}) const {
@@ -351,8 +477,9 @@ class Checker {
 
   // Each pixel takes two cells: the background shows the pixel, the character and foreground
   // the cursor mark.
-  void CheckGrid() const {
+  void CheckGrid(RowSet rows) const {
     for (int row = 1; row <= pc::kGlyphHeight; ++row) {
+      if (!(rows & RowBit(row + kGridTop - 1))) continue;
       for (int column = 1; column <= pc::kGlyphWidth; ++column) {
         const bool lit = GlyphRows[static_cast<std::size_t>(row - 1)] & (0x80 >> (column - 1));
         const bool cursor = column == CursorColumn && row == CursorRow;
@@ -370,9 +497,10 @@ class Checker {
     }
   }
 
-  void CheckValues() const {
+  void CheckValues(RowSet rows) const {
     for (int row = 1; row <= pc::kGlyphHeight; ++row) {
       const int screenRow = row + kGridTop - 1;
+      if (!(rows & RowBit(screenRow))) continue;
       const std::string& expected = ValueText(GlyphRows[static_cast<std::size_t>(row - 1)]);
       if (!Shows(screenRow, kRowValuesLeft, expected)) {
         FailAt("value line differs from the glyph row", Text(screenRow, kRowValuesLeft, kRowValuesRight));
@@ -381,7 +509,7 @@ class Checker {
         if (Cell(column, screenRow).attribute != kNormalAttribute) FailAt("value line colours");
       }
     }
-    if (!Shows(kActiveCodeRow, kActiveCodeLeft, ValueText(ActiveCode))) {
+    if ((rows & RowBit(kActiveCodeRow)) && !Shows(kActiveCodeRow, kActiveCodeLeft, ValueText(ActiveCode))) {
       FailAt("active code line differs from the active code",
              Text(kActiveCodeRow, kActiveCodeLeft, kActiveCodeRight));
     }
@@ -393,8 +521,8 @@ class Checker {
   }
 
  public:
-  // No other slot is ever written: looked at once an input's keys are typed, since a stray
-  // write stays.
+  // Slots 1..255 hold the standard font: looked at in the state every input starts from, which
+  // each input's end then compares with (ProgramRunner::CheckFontPlane).
   static void CheckOtherSlots() {
     const pc::DisplayFont font = pc::ReadDisplayFont();
     const pc::FontBitmap& standard = pc::StandardFont();
@@ -409,9 +537,15 @@ class Checker {
 
  private:
   // A cell is two bytes without padding: a run compares as one block of memory.
-  void CheckLayout(bool inPrompt) const {
+  void CheckLayout(bool inPrompt, RowSet rows) const {
     static_assert(sizeof(pc::DisplayCell) == 2);
-    for (const CellRun& run : StaticRuns(inPrompt)) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      if (rows & RowBit(row)) CheckLayoutRow(inPrompt, row);
+    }
+  }
+
+  void CheckLayoutRow(bool inPrompt, int row) const {
+    for (const CellRun& run : StaticRuns(inPrompt, row)) {
       if (std::memcmp(&shownScreen[run.first], &snapshot_[run.first], run.count * sizeof(pc::DisplayCell)) == 0) {
         continue;
       }
@@ -429,13 +563,14 @@ class Checker {
     std::uint16_t count;
   };
 
-  // The static cells as runs, listed once: every key compares them, a run at a time.
-  static const std::vector<CellRun>& StaticRuns(bool inPrompt) {
+  // The static cells of each row as runs, listed once: a check compares them, a run at a time.
+  static const std::vector<CellRun>& StaticRuns(bool inPrompt, int row) {
+    using RowRuns = std::array<std::vector<CellRun>, kScreenRows>;
     static const auto lists = [] {
-      std::array<std::vector<CellRun>, 2> made;
+      std::array<RowRuns, 2> made;
       for (const bool prompt : {false, true}) {
-        std::vector<CellRun>& runs = made[static_cast<std::size_t>(prompt)];
         for (int row = 1; row <= kScreenRows; ++row) {
+          std::vector<CellRun>& runs = made[static_cast<std::size_t>(prompt)][static_cast<std::size_t>(row - 1)];
           for (int column = 1; column <= kScreenColumns; ++column) {
             if (DrawnArea(column, row, prompt)) continue;
             const auto cell = static_cast<std::uint16_t>(Index(column, row));
@@ -449,7 +584,7 @@ class Checker {
       }
       return made;
     }();
-    return lists[static_cast<std::size_t>(inPrompt)];
+    return lists[static_cast<std::size_t>(inPrompt)][static_cast<std::size_t>(row - 1)];
   }
 
   // Row 25 is the log frame's bottom edge; had anything scrolled the screen it would be gone.
@@ -489,11 +624,11 @@ class Checker {
 
   // The comment's characters in one attribute, blanks after them to the field's end.
   void CheckPromptField() const {
-    const std::string text = CommentText.ToString();
-    if (text.size() > kMaxCommentLength) FailAt("comment longer than the field", text);
+    const std::string_view text = CommentText.View();
+    if (text.size() > kMaxCommentLength) FailAt("comment longer than the field", std::string(text));
     const int textEnd = kPromptColumn + static_cast<int>(text.size()) - 1;
     if (!Shows(kPromptRow, kPromptColumn, text)) {
-      FailAt("prompt shows", Text(kPromptRow, kPromptColumn, textEnd) + " for " + text);
+      FailAt("prompt shows", Text(kPromptRow, kPromptColumn, textEnd) + " for " + std::string(text));
     }
     const std::uint8_t attribute = Cell(kPromptColumn, kPromptRow).attribute;
     for (int column = kPromptColumn; column <= kPromptFieldRight; ++column) {
@@ -521,14 +656,10 @@ class Checker {
     expectedFile_ += expected + "\r\n";
     if (ReadLogFile() != expectedFile_) FailAt("brelv.out differs after a save", ReadLogFile());
     log_.Record(expected);
-    logLookChecked_ = false;
   }
 
-  // The log window against its model: in full once the model changes (at start-up and after
-  // each save), and between saves as a block compare with its look when last found right, which
-  // is the same check for less.
-  void CheckLogWindow() {
-    if (logLookChecked_ && LogWindowAsLastChecked()) return;
+  // The log window against its model.
+  void CheckLogWindow() const {
     for (int i = 0; i < kLogRows; ++i) {
       const int row = kLogTop + i;
       if (!Shows(row, kLogLeft, log_.Row(i))) {
@@ -538,26 +669,13 @@ class Checker {
         if (Cell(column, row).attribute != kNormalAttribute) FailAt("log window colours");
       }
     }
-    logLook_ = shownScreen;
-    logLookChecked_ = true;
-  }
-
-  bool LogWindowAsLastChecked() const {
-    for (int row = kLogTop; row <= kLogBottom; ++row) {
-      const std::size_t first = Index(kLogLeft, row);
-      if (std::memcmp(&shownScreen[first], &logLook_[first], kLogWidth * sizeof(pc::DisplayCell)) != 0) {
-        return false;
-      }
-    }
-    return true;
   }
 
   pc::DisplayScreen snapshot_{};
   EditorState lastEditorState_{};
   std::string expectedFile_;
   LogWindowModel log_;
-  pc::DisplayScreen logLook_{};  // the screen when the log window last matched log_
-  bool logLookChecked_ = false;
+  Checked checked_{};
   const Step* step_ = nullptr;
 };
 
@@ -638,6 +756,19 @@ class ProgramRunner : public pc::Host {
 
   const pc::DisplayScreen& FirstLook() const { return firstLook_; }
 
+  // No font slot but slot 0's glyph rows is ever written: looked at once an input's keys are
+  // typed, since a stray write stays. The whole font plane is compared with the start's in one
+  // block, bar those rows.
+  void CheckFontPlane() const {
+    const pc::Plane& now = pc::TheMachine().vga.planes[pc::kFontPlane];
+    const pc::Plane& start = start_.machine.vga.planes[pc::kFontPlane];
+    constexpr std::size_t kFirst = pc::kGlyphHeight;
+    if (std::memcmp(now.data() + kFirst, start.data() + kFirst, now.size() - kFirst) == 0) return;
+    const auto differs = std::mismatch(now.begin() + kFirst, now.end(), start.begin() + kFirst);
+    const auto at = static_cast<std::size_t>(differs.first - now.begin());
+    fuzz::Fail("font plane changed at %zu (slot %zu)", at, at / pc::kFontSlotSize);
+  }
+
  private:
   struct StartState {
     pc::Machine machine;
@@ -675,6 +806,7 @@ class ProgramRunner : public pc::Host {
                         RecordLine,       CommentText,  LogFile,       LockNoteShown,
                         ScreenSegment,    SavedCursorShape};
     firstLook_ = pc::ReadDisplayScreen();
+    Checker::CheckOtherSlots();
   }
 
   std::mutex mutex_;
@@ -698,8 +830,12 @@ class Script {
   void Run(ProgramRunner& program) {
     checker_.Start(program.FirstLook());
     const std::optional<int> ended = program.Run([this] { return TypeNext(); });
-    if (!ended) return;
-    if (!typed_ || !typed_->endsProgram || next_ != keys_.size()) {
+    if (!ended) {
+      const Step end{count_, "end of the input", 0, false, false, false};
+      checker_.CheckEverything(end);
+      return;
+    }
+    if (!typed_ || !typed_->endsProgram || next_ != keyCount_) {
       fuzz::Fail("the program ended (exit code %d) before its last key", *ended);
     }
     const int expected = typed_->isBreak ? kBreakExit : kNormalExit;
@@ -730,22 +866,21 @@ class Script {
 
   // Ctrl+Break confirmed by the next byte ends the input; the rest become keys.
   void Build(fuzz::ByteReader& input) {
-    keys_.reserve(kMaxKeys);
-    while (!input.Empty() && keys_.size() < kMaxKeys) {
+    while (!input.Empty() && keyCount_ < kMaxKeys) {
       const std::uint8_t op = input.Byte();
       const std::uint8_t shiftFlags = static_cast<std::uint8_t>(op >> kShiftBitsShift);
       const std::size_t choice = (op & kChoiceMask) % kChoiceCount;
       if (choice == kBreakChoice) {
         if (input.Byte() != kBreakConfirmation) continue;
-        keys_.push_back({"Break", 0, 0, true});
+        keys_[keyCount_++] = Planned{"Break", 0, 0, true};
         return;
       }
       if (choice == kRawWordChoice) {
-        keys_.push_back({"key", input.Word(), shiftFlags, false});
+        keys_[keyCount_++] = Planned{"key", input.Word(), shiftFlags, false};
       } else if (choice == kCharacterChoice) {
-        keys_.push_back({"character", input.Byte(), shiftFlags, false});
+        keys_[keyCount_++] = Planned{"character", input.Byte(), shiftFlags, false};
       } else {
-        keys_.push_back({kKeys[choice].name, kKeys[choice].code, shiftFlags, false});
+        keys_[keyCount_++] = Planned{kKeys[choice].name, kKeys[choice].code, shiftFlags, false};
       }
     }
   }
@@ -756,11 +891,11 @@ class Script {
   // ends the run (after Esc closes an open prompt).
   bool TypeNext() {
     if (typed_) CheckTyped();
-    while (next_ < keys_.size()) {
+    while (next_ < keyCount_) {
       const Planned& key = keys_[next_++];
       if (key.isBreak) return Type(Typed{Step{count_ + 1, key.name, 0, false, false, false}, true, true, false, {}}, key);
       if (!inPrompt_ && (key.code >> 8) == kScanEsc) {
-        if (next_ != keys_.size()) continue;
+        if (next_ != keyCount_) continue;
         return Type(Typed{Step{count_ + 1, "Esc", kEscKey, false, false, false}, true, false, false, {}},
                     Planned{"Esc", kEscKey, 0, false});
       }
@@ -820,7 +955,8 @@ class Script {
     checker_.Check(typed.step);
   }
 
-  std::vector<Planned> keys_;
+  std::array<Planned, kMaxKeys> keys_{};  // kept in place: an input allocates nothing for them
+  std::size_t keyCount_ = 0;
   std::size_t next_ = 0;   // the next of keys_ to look at
   std::size_t count_ = 0;  // keys typed
   bool inPrompt_ = false;  // after the keys typed
@@ -847,17 +983,31 @@ void MakeWorkDirectory() {
 
 // The program saves into the current directory: each run works in the private one and goes
 // back afterwards, so that libFuzzer's relative corpus and artifact paths keep their meaning.
+// Both directories are held open for the session, so a change costs one call and no path.
 class InWorkDirectory {
  public:
-  InWorkDirectory() : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(workDirectory);
-  }
-  ~InWorkDirectory() { std::filesystem::current_path(previous_); }
+  InWorkDirectory() { ChangeTo(Held().work); }
+  ~InWorkDirectory() { ChangeTo(Held().starting); }
   InWorkDirectory(const InWorkDirectory&) = delete;
   InWorkDirectory& operator=(const InWorkDirectory&) = delete;
 
  private:
-  std::filesystem::path previous_;
+  struct Directories {
+    int starting, work;
+  };
+  // Opened at the first input, while the starting directory is still the current one.
+  static const Directories& Held() {
+    static const Directories directories{OpenDirectory("."), OpenDirectory(workDirectory.c_str())};
+    return directories;
+  }
+  static int OpenDirectory(const char* path) {
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fuzz::Fail("cannot open the directory %s: %s", path, std::strerror(errno));
+    return fd;
+  }
+  static void ChangeTo(int directory) {
+    if (fchdir(directory) != 0) fuzz::Fail("cannot change directory: %s", std::strerror(errno));
+  }
 };
 
 }  // namespace
@@ -885,13 +1035,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Started once, at the first input, and never stopped: its thread waits for the next key.
   static ProgramRunner& program = *new ProgramRunner;
   const InWorkDirectory inWorkDirectory;
-  std::filesystem::remove("brelv.out");
+  if (unlink("brelv.out") != 0 && errno != ENOENT) fuzz::Fail("cannot remove brelv.out: %s", std::strerror(errno));
   program.ResetToStart();
   fuzz::ByteReader input(data, size);
   Script script(input);
   script.Run(program);
-  Checker::CheckOtherSlots();
-  const std::string file = ReadLogFile();
+  program.CheckFontPlane();
+  const std::string& file = ReadLogFile();
   CheckLogFileLines(file);
   if (file != script.Results().ExpectedFile()) fuzz::Fail("brelv.out differs at the end");
   return 0;
