@@ -132,6 +132,26 @@ struct EditorState {
   pc::Glyph rows;
 };
 
+// Whether two blocks hold the same bytes. Not memcmp: the sanitizers' memcmp checks both blocks'
+// shadow memory and hands the bytes to libFuzzer, whose table of compared values is for what the
+// program compares, not for the screens and fonts the checks compare. The checks compare only
+// live memory of their own and the adapter's, so the loads need no checks of their own either.
+__attribute__((no_sanitize("address", "undefined"))) bool SameBytes(const void* a, const void* b,
+                                                                    std::size_t size) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  std::uint64_t differs = 0;  // no early exit, eight bytes at a time
+  std::size_t i = 0;
+  for (; i + sizeof differs <= size; i += sizeof differs) {
+    std::uint64_t u, v;
+    __builtin_memcpy(&u, x + i, sizeof u);
+    __builtin_memcpy(&v, y + i, sizeof v);
+    differs |= u ^ v;
+  }
+  for (; i < size; ++i) differs |= static_cast<unsigned char>(x[i] ^ y[i]);
+  return differs == 0;
+}
+
 // Screen rows as the bits of a set: bit r - 1 for row r.
 using RowSet = std::uint32_t;
 constexpr RowSet RowBit(int row) { return RowSet{1} << (row - 1); }
@@ -166,7 +186,7 @@ class ScreenReader {
       for (const int plane : {pc::kCharacterPlane, pc::kAttributePlane}) {
         const std::uint8_t* now = &vga.planes[static_cast<std::size_t>(plane)][first];
         std::uint8_t* seen = &seen_[static_cast<std::size_t>(plane)][first];
-        if (!all && std::memcmp(now, seen, kRowBytes) == 0) continue;
+        if (!all && SameBytes(now, seen, kRowBytes)) continue;
         std::memcpy(seen, now, kRowBytes);
         differs = true;
       }
@@ -546,7 +566,7 @@ class Checker {
 
   void CheckLayoutRow(bool inPrompt, int row) const {
     for (const CellRun& run : StaticRuns(inPrompt, row)) {
-      if (std::memcmp(&shownScreen[run.first], &snapshot_[run.first], run.count * sizeof(pc::DisplayCell)) == 0) {
+      if (SameBytes(&shownScreen[run.first], &snapshot_[run.first], run.count * sizeof(pc::DisplayCell))) {
         continue;
       }
       for (std::size_t cell = run.first; cell < run.first + run.count; ++cell) {
@@ -763,7 +783,7 @@ class ProgramRunner : public pc::Host {
     const pc::Plane& now = pc::TheMachine().vga.planes[pc::kFontPlane];
     const pc::Plane& start = start_.machine.vga.planes[pc::kFontPlane];
     constexpr std::size_t kFirst = pc::kGlyphHeight;
-    if (std::memcmp(now.data() + kFirst, start.data() + kFirst, now.size() - kFirst) == 0) return;
+    if (SameBytes(now.data() + kFirst, start.data() + kFirst, now.size() - kFirst)) return;
     const auto differs = std::mismatch(now.begin() + kFirst, now.end(), start.begin() + kFirst);
     const auto at = static_cast<std::size_t>(differs.first - now.begin());
     fuzz::Fail("font plane changed at %zu (slot %zu)", at, at / pc::kFontSlotSize);
