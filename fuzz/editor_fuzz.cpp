@@ -3,35 +3,35 @@
 // screen, font memory, editor state and brelv.out are checked against what the editor
 // promises. F2 saves go to a private temporary directory.
 //
-// The program runs on a thread of its own for the whole session and starts up once: between
+// The program runs on a stack of its own for the whole session and starts up once: between
 // inputs the harness puts the machine and the program's records back as they were when it
 // first waited for a key, which is the state a fresh start gives, instead of starting it
 // again (the mode set, the font load and the screen cost most of a short input). An input
 // that ends the program (Esc in the editor, Ctrl+Break) ends it for real, and the program
-// starts afresh for the next one. The keys are typed and checked on the program's thread, at
-// its waits for a key, so an input costs two thread hand-offs however many keys it has.
+// starts afresh for the next one. The keys are typed and checked on the program's stack, at
+// its waits for a key, so an input costs two stack switches however many keys it has.
 //
 // A key is checked where the screen changed or what it should show did (most keys touch one or
 // two rows, many none), the whole screen once the input's keys are done; an input allocates
 // nothing but what its saves need, so ASan's quarantine does not cost it fresh pages.
 #include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -699,57 +699,54 @@ class Checker {
   const Step* step_ = nullptr;
 };
 
-// The program on a thread of its own. An input's keys are typed on that thread too: at each
-// wait for a key the program's Idle hands the wait to the input's feeder, which checks what the
-// key before did and types the next one, so the caller's thread takes over again only once the
-// input is done or the program has ended: two thread hand-offs an input instead of two a key.
-// The two threads never run at once, so the checks read the machine undisturbed.
+// The program on a stack of its own, as a coroutine of the fuzzer's thread. An input's keys are
+// typed on that stack too: at each wait for a key the program's Idle hands the wait to the
+// input's feeder, which checks what the key before did and types the next one, so the fuzzer's
+// stack takes over again only once the input is done or the program has ended: two switches an
+// input, each a register swap with no scheduler between (threads handing over through a
+// condition variable cost more than a short input, and more still on a busy machine). The
+// switches are announced to AddressSanitizer, which keeps each stack's bounds apart.
 class ProgramRunner : public pc::Host {
  public:
   // At a wait for a key: true once it has typed the next key, false when the input is done.
   using Feeder = std::function<bool()>;
 
-  ProgramRunner() {
-    std::thread([this] { Main(); }).detach();
-    WaitUntilWaiting();
+  ProgramRunner() : stack_(std::make_unique<char[]>(kStackSize)) {
+    if (getcontext(&program_) != 0) fuzz::Fail("getcontext: %s", std::strerror(errno));
+    program_.uc_stack.ss_sp = stack_.get();
+    program_.uc_stack.ss_size = kStackSize;
+    program_.uc_link = nullptr;
+    makecontext(&program_, &ProgramRunner::Entry, 0);
+    starting_ = this;
+    SwitchToProgram();  // to its first wait for a key
     TakeStartState();
   }
 
-  // The program's thread: a run, and after its end, once told, a fresh start.
+  // On the program's stack: a run, and after its end, once told, a fresh start.
   void Idle(pc::IdleKind kind, std::chrono::milliseconds) override {
     if (kind == pc::IdleKind::kGlance) return;
-    std::unique_lock lock(mutex_);
     for (;;) {
       if (feeder_) {
         if (feeder_()) return;
         feeder_ = nullptr;
       }
-      waiting_ = true;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return feeder_ != nullptr; });
-      waiting_ = false;
+      SwitchToFuzzer();
     }
   }
 
   // Feeds the program at its waits until the feeder is done; the exit code when the program
   // ended instead.
   std::optional<int> Run(Feeder feeder) {
-    std::unique_lock lock(mutex_);
     feeder_ = std::move(feeder);
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return (waiting_ && feeder_ == nullptr) || ended_; });
+    SwitchToProgram();
     feeder_ = nullptr;
     return ended_;
   }
 
-  // After the program ended: starts it afresh and waits for its first wait for a key.
+  // After the program ended: starts it afresh, up to its first wait for a key.
   void Restart() {
-    {
-      const std::lock_guard lock(mutex_);
-      ended_.reset();
-      changed_.notify_all();
-    }
-    WaitUntilWaiting();
+    ended_.reset();
+    SwitchToProgram();
   }
 
   // While the program waits for a key in the editor's loop: the machine and the program's
@@ -803,21 +800,37 @@ class ProgramRunner : public pc::Host {
     std::uint16_t screenSegment, savedCursorShape;
   };
 
+  // Deep enough for the program under the sanitizers' larger frames; on the heap, where
+  // LeakSanitizer looks for pointers, unlike a mapping of its own.
+  static constexpr std::size_t kStackSize = std::size_t{8} << 20;
+
+  static void Entry() {
+    ProgramRunner& runner = *starting_;
+    __sanitizer_finish_switch_fiber(nullptr, &runner.fuzzerStack_, &runner.fuzzerStackSize_);
+    runner.Main();
+  }
+
   void Main() {
     for (;;) {
       pc::ResetMachine();
       pc::AttachHost(this);
-      const int exitCode = RunProgram();
-      std::unique_lock lock(mutex_);
-      ended_ = exitCode;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return !ended_; });
+      ended_ = RunProgram();
+      SwitchToFuzzer();
     }
   }
 
-  void WaitUntilWaiting() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_; });
+  void SwitchToProgram() {
+    void* fakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&fakeStack, stack_.get(), kStackSize);
+    if (swapcontext(&fuzzer_, &program_) != 0) fuzz::Fail("swapcontext: %s", std::strerror(errno));
+    __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
+  }
+
+  void SwitchToFuzzer() {
+    void* fakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&fakeStack, fuzzerStack_, fuzzerStackSize_);
+    if (swapcontext(&program_, &fuzzer_) != 0) fuzz::Fail("swapcontext: %s", std::strerror(errno));
+    __sanitizer_finish_switch_fiber(fakeStack, &fuzzerStack_, &fuzzerStackSize_);
   }
 
   void TakeStartState() {
@@ -829,18 +842,20 @@ class ProgramRunner : public pc::Host {
     Checker::CheckOtherSlots();
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool waiting_ = false;              // the program waits for a key
-  Feeder feeder_;                     // types at its waits
-  std::optional<int> ended_;          // the program ended with this code
+  static inline ProgramRunner* starting_ = nullptr;  // for Entry, which takes no argument
+  std::unique_ptr<char[]> stack_;
+  ucontext_t program_{}, fuzzer_{};
+  const void* fuzzerStack_ = nullptr;  // the bounds of the fuzzer's stack, as the sanitizer
+  std::size_t fuzzerStackSize_ = 0;    // last saw them
+  Feeder feeder_;                      // types at its waits
+  std::optional<int> ended_;           // the program ended with this code
   StartState start_{};
   pc::DisplayScreen firstLook_{};
 };
 
 // Turns the input into keys and types them one at a time, each checked once the program has
 // handled it. Whether a key is typed in the comment prompt is followed as the keys go, on the
-// program's thread: a key's effect on the prompt can hang on how full the field is.
+// program's stack: a key's effect on the prompt can hang on how full the field is.
 class Script {
  public:
   explicit Script(fuzz::ByteReader& input) { Build(input); }
@@ -905,7 +920,7 @@ class Script {
     }
   }
 
-  // On the program's thread, at its wait for a key: the checks of the key typed before, then
+  // On the program's stack, at its wait for a key: the checks of the key typed before, then
   // the next key; false once every key is typed and checked. Esc in the editor ends the
   // program: one in the middle of the input is left out, and one that is the input's last key
   // ends the run (after Esc closes an open prompt).
@@ -1052,7 +1067,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Started once, at the first input, and never stopped: its thread waits for the next key.
+  // Started once, at the first input, and never stopped: it waits for the next key.
   static ProgramRunner& program = *new ProgramRunner;
   const InWorkDirectory inWorkDirectory;
   if (unlink("brelv.out") != 0 && errno != ENOENT) fuzz::Fail("cannot remove brelv.out: %s", std::strerror(errno));
