@@ -43,6 +43,9 @@ constexpr unsigned short kRows = 25;
 constexpr auto kQuiet = std::chrono::milliseconds(40);
 constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr int kStarts = 9;
+// The first screen takes a few milliseconds, and a busy machine spreads such times widely: it is
+// measured over more starts, each program and the reference in turn.
+constexpr int kFirstScreenStarts = 31;
 constexpr auto kIdlePeriod = std::chrono::seconds(10);
 constexpr int kKeystrokeRounds = 100;  // each round: Right, Space, Left, Space
 constexpr int kFills = 20;
@@ -270,7 +273,7 @@ int main(int argc, char** argv) {
   const std::filesystem::path reference =
       std::filesystem::canonical("/proc/self/exe").parent_path() / "ncurses_reference";
   std::vector<double> startTimes, referenceTimes;
-  for (int start = 0; start < kStarts; ++start) {
+  for (int start = 0; start < kFirstScreenStarts; ++start) {
     {
       Program program(binary, directory);
       startTimes.push_back(StartAndWaitForScreen(program).count());
@@ -316,9 +319,15 @@ int main(int argc, char** argv) {
               binary.c_str(), kColumns, kRows);
   std::printf(
       "  first complete screen:       %7.2f ms  (median of %d starts; ncurses_reference %.2f ms, "
-      "ratio %.2fx; goal <= 1.1x)\n",
-      Median(startTimes), kStarts, Median(referenceTimes),
-      Median(startTimes) / Median(referenceTimes));
+      "ratio %.2fx; goal <= 1.1x)\n"
+      "                               %7.2f ms  (fastest start; ncurses_reference %.2f ms, "
+      "ratio %.2fx)\n",
+      Median(startTimes), kFirstScreenStarts, Median(referenceTimes),
+      Median(startTimes) / Median(referenceTimes),
+      *std::min_element(startTimes.begin(), startTimes.end()),
+      *std::min_element(referenceTimes.begin(), referenceTimes.end()),
+      *std::min_element(startTimes.begin(), startTimes.end()) /
+          *std::min_element(referenceTimes.begin(), referenceTimes.end()));
   std::printf(
       "  CPU while idle:              %7.3f %%   of a core over %.1f s, %zu bytes drawn"
       " (goal < 0.5 %%)\n",

@@ -2,9 +2,7 @@
 // a graphical display is there to try it on. Nothing here loads SDL before a window is chosen.
 #pragma once
 
-#include <filesystem>
 #include <string>
-#include <vector>
 
 #include "window/window_module.h"
 
@@ -14,11 +12,6 @@ namespace app {
 // When not, why tells the reason. (Without one, SDL could take over a text console through
 // another video driver.) Whether the window really opens shows when it is tried.
 bool DisplayAvailable(std::string& why);
-
-// Where the module is looked for, in order: beside the executable (the build folder), then in
-// ../lib/runeloom/modules from it (an installed program: bin/runeloom, lib/runeloom/modules/).
-std::vector<std::filesystem::path> WindowModuleCandidates(
-    const std::filesystem::path& executableDir);
 
 // Loads the module once and returns its entry point; nothing, with why set, when it is not
 // installed or cannot be loaded.

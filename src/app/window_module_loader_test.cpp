@@ -5,14 +5,28 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/module_loader.h"
+
 namespace app {
 namespace {
 
-TEST(WindowModuleLoader, LooksBesideTheExecutableThenInItsLibFolder) {
-  const std::vector<std::filesystem::path> candidates = WindowModuleCandidates("/opt/x/bin");
-  ASSERT_EQ(candidates.size(), 2u);
-  EXPECT_EQ(candidates[0], "/opt/x/bin/runeloom-window.so");
-  EXPECT_EQ(candidates[1], "/opt/x/lib/runeloom/modules/runeloom-window.so");
+TEST(ModuleLoader, LooksBesideTheExecutableThenInItsLibFolder) {
+  for (const char* file : {kWindowModuleFile, "runeloom-freetype.so"}) {
+    const std::vector<std::filesystem::path> candidates = ModuleCandidates("/opt/x/bin", file);
+    ASSERT_EQ(candidates.size(), 2u);
+    EXPECT_EQ(candidates[0], std::filesystem::path("/opt/x/bin") / file);
+    EXPECT_EQ(candidates[1], std::filesystem::path("/opt/x/lib/runeloom/modules") / file);
+  }
+}
+
+TEST(ModuleLoader, SaysWhatIsMissingAndWhere) {
+  std::string why;
+  const ModuleRequest request{"runeloom-nothing.so", "nothing_1", "the test module",
+                              "the test feature is not installed"};
+  EXPECT_EQ(LoadModuleEntry(request, why), nullptr);
+  EXPECT_EQ(why.rfind("the test feature is not installed: no runeloom-nothing.so in ", 0), 0u)
+      << why;
+  EXPECT_NE(why.find("lib/runeloom/modules"), std::string::npos) << why;
 }
 
 TEST(DisplayAvailable, NeedsDisplayOrWaylandDisplay) {

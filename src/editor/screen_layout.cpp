@@ -121,7 +121,9 @@ ShortString LayoutText(std::string_view utf8) {
   while (!utf8.empty()) {
     char byte = utf8.front();
     std::size_t length = 1;
-    for (const BoxPiece& piece : kBoxPieces) {
+    // Every box piece is a multi-byte UTF-8 sequence: a plain ASCII byte is itself.
+    const bool ascii = static_cast<unsigned char>(byte) < 0x80;
+    for (const BoxPiece& piece : ascii ? std::span<const BoxPiece>() : kBoxPieces) {
       if (utf8.starts_with(piece.utf8)) {
         byte = static_cast<char>(piece.cp437);
         length = piece.utf8.size();

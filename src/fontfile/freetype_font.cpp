@@ -1,4 +1,5 @@
-// BDF and PCF (X11's bitmap fonts) and OpenType bitmap fonts, read with FreeType: a single
+// BDF and PCF (X11's bitmap fonts) and OpenType bitmap fonts, read with FreeType (in runeloom
+// through its module, runeloom-freetype.so, see freetype_module.h): a single
 // 8 x 16 size (for OpenType, the 8 x 16 strike among several), each glyph drawn into its cell at
 // the font's ascent. A font indexed by Unicode (an ISO10646 BDF or PCF, OpenType) fills the codes
 // through code page 437; another registry's BDF or PCF places glyphs by their encoding.
@@ -17,16 +18,7 @@
 namespace fontfile {
 namespace {
 
-constexpr std::string_view kBdfMark = "STARTFONT ";
-constexpr std::uint8_t kPcfMark[] = {0x01, 'f', 'c', 'p'};
-// sfnt versions: TrueType outlines or none, CFF outlines, Apple's TrueType.
-constexpr std::uint8_t kOpenTypeMarks[][4] = {
-    {0, 1, 0, 0}, {'O', 'T', 'T', 'O'}, {'t', 'r', 'u', 'e'}};
 constexpr unsigned kGreyInk = 128;  // a grey pixel this dark or darker is ink
-
-bool StartsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> mark) {
-  return bytes.size() >= mark.size() && std::equal(mark.begin(), mark.end(), bytes.begin());
-}
 
 struct LibraryDone {
   void operator()(FT_Library library) const { FT_Done_FreeType(library); }
@@ -109,18 +101,6 @@ std::optional<pc::Glyph> DrawGlyph(FT_Face face, FT_UInt index, int ascent) {
 }
 
 }  // namespace
-
-bool RecognisesBdf(std::span<const std::uint8_t> start) {
-  return StartsWith(
-      start, std::span(reinterpret_cast<const std::uint8_t*>(kBdfMark.data()), kBdfMark.size()));
-}
-
-bool RecognisesPcf(std::span<const std::uint8_t> start) { return StartsWith(start, kPcfMark); }
-
-bool RecognisesOpenType(std::span<const std::uint8_t> start) {
-  return std::any_of(std::begin(kOpenTypeMarks), std::end(kOpenTypeMarks),
-                     [&](const std::uint8_t(&mark)[4]) { return StartsWith(start, mark); });
-}
 
 ReadResult ReadWithFreeType(std::span<const std::uint8_t> bytes, const std::string& name) {
   FT_Library rawLibrary = nullptr;

@@ -60,15 +60,9 @@ void FillMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t c
     WriteMemoryWord(segment, static_cast<std::uint16_t>(offset + i * 2), value);
 }
 
-void OutByte(std::uint16_t port, std::uint8_t value) {
-  VgaWritePort(TheMachine().vga, port, value);
-}
-
 void OutWord(std::uint16_t port, std::uint16_t value) {
   OutByte(port, value & 0xFF);
   OutByte(static_cast<std::uint16_t>(port + 1), value >> 8);
 }
-
-std::uint8_t InByte(std::uint16_t port) { return VgaReadPort(TheMachine().vga, port); }
 
 }  // namespace pc

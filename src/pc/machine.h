@@ -102,8 +102,10 @@ void FillMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t c
                     std::uint16_t value);
 
 // Processor I/O. A word write puts the low byte on the port and the high byte on the next one.
-void OutByte(std::uint16_t port, std::uint8_t value);
+inline void OutByte(std::uint16_t port, std::uint8_t value) {
+  VgaWritePort(TheMachine().vga, port, value);
+}
 void OutWord(std::uint16_t port, std::uint16_t value);
-std::uint8_t InByte(std::uint16_t port);
+inline std::uint8_t InByte(std::uint16_t port) { return VgaReadPort(TheMachine().vga, port); }
 
 }  // namespace pc

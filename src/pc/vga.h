@@ -39,8 +39,54 @@ struct VgaAdapter {
   std::uint64_t cursorGeneration = 0;
 };
 
-void VgaWritePort(VgaAdapter& vga, std::uint16_t port, std::uint8_t value);
-std::uint8_t VgaReadPort(const VgaAdapter& vga, std::uint16_t port);
+// The adapter's index and data ports. Inline: the BIOS moves the cursor through them for every
+// character the program writes.
+inline void VgaWritePort(VgaAdapter& vga, std::uint16_t port, std::uint8_t value) {
+  switch (port) {
+    case kSequencerIndexPort:
+      vga.sequencerIndex = value;
+      break;
+    case kSequencerDataPort:
+      if (vga.sequencerIndex < vga.sequencer.size()) vga.sequencer[vga.sequencerIndex] = value;
+      break;
+    case kGraphicsIndexPort:
+      vga.graphicsIndex = value;
+      break;
+    case kGraphicsDataPort:
+      if (vga.graphicsIndex < vga.graphics.size()) vga.graphics[vga.graphicsIndex] = value;
+      break;
+    case kCrtcIndexPort:
+      vga.crtcIndex = value;
+      break;
+    case kCrtcDataPort:
+      if (vga.crtcIndex < vga.crtc.size()) {
+        vga.crtc[vga.crtcIndex] = value;
+        ++vga.cursorGeneration;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+inline std::uint8_t VgaReadPort(const VgaAdapter& vga, std::uint16_t port) {
+  switch (port) {
+    case kSequencerIndexPort:
+      return vga.sequencerIndex;
+    case kSequencerDataPort:
+      return vga.sequencerIndex < vga.sequencer.size() ? vga.sequencer[vga.sequencerIndex] : 0xFF;
+    case kGraphicsIndexPort:
+      return vga.graphicsIndex;
+    case kGraphicsDataPort:
+      return vga.graphicsIndex < vga.graphics.size() ? vga.graphics[vga.graphicsIndex] : 0xFF;
+    case kCrtcIndexPort:
+      return vga.crtcIndex;
+    case kCrtcDataPort:
+      return vga.crtcIndex < vga.crtc.size() ? vga.crtc[vga.crtcIndex] : 0xFF;
+    default:
+      return 0xFF;
+  }
+}
 
 struct MemoryMap {
   std::uint32_t base;  // offset from A0000h

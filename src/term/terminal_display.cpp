@@ -15,6 +15,12 @@ namespace {
 constexpr int kColumns = pc::kDisplayColumns;
 constexpr int kRows = pc::kDisplayRows;
 constexpr short kDefaultPair = 0;
+// The most unchanged cells sent again to join two runs of changed ones: fewer bytes than the
+// shortest cursor address (ESC [ row ; column H) for cells of one byte.
+constexpr int kLongestBridge = 4;
+// A place's cached cursor address: where it starts in the text, and its length in the low bits.
+constexpr unsigned kAddressLengthBits = 6;
+constexpr std::size_t kAddressLengthMask = (1u << kAddressLengthBits) - 1;
 
 // ncurses cursor visibility: invisible, normal, very visible (a block on most terminals).
 constexpr int kCursorInvisible = 0;
@@ -35,9 +41,14 @@ void AppendRgb(std::string& out, std::string_view selector, int rgb) {
   for (const int shift : {16, 8, 0}) out.append(";").append(std::to_string((rgb >> shift) & 0xFF));
 }
 
-void AppendCursorAddress(std::string& out, int column, int row) {
-  if (const char* cup = tigetstr("cup"); cup != nullptr && cup != reinterpret_cast<char*>(-1))
-    out.append(tiparm(cup, row, column));
+// Whether the display can send the cells itself, as the terminal's own sequences, in one write
+// per refresh: it needs to address the cursor, and a terminal that wraps at the right margin at
+// once (automatic margins without the delayed wrap of xenl) would scroll when the bottom right
+// cell is written, which ncurses knows to work around.
+bool CanWriteCellsItself() {
+  const char* cup = tigetstr("cup");
+  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) return false;
+  return tigetflag("am") <= 0 || tigetflag("xenl") > 0;
 }
 
 attr_t AttributesOf(const CellStyle& style) {
@@ -52,9 +63,25 @@ attr_t AttributesOf(const CellStyle& style) {
 
 TerminalDisplay::TerminalDisplay(const pc::FontBitmap& standardFont, bool unicode,
                                  ColourDepth depth)
-    : standardFont_(standardFont), unicode_(unicode), depth_(depth) {
+    : standardFont_(standardFont),
+      unicode_(unicode),
+      depth_(depth),
+      writesCells_(depth == ColourDepth::kDirect || CanWriteCellsItself()) {
   for (std::size_t code = 0; code < shownCodes_.size(); ++code)
     shownCodes_[code] = static_cast<std::uint8_t>(code);
+  // Worked out once: every cell drawn needs its style and its character's bytes.
+  for (std::size_t value = 0; value < kByteValues; ++value) {
+    const auto byte = static_cast<std::uint8_t>(value);
+    styles_[value] = StyleOf(byte, depth_);
+    std::string text;
+    if (unicode_) {
+      utf8::Append(text, ShownCharacter(byte, true));
+    } else {
+      text.push_back(static_cast<char>(ShownCharacter(byte, false)));
+    }
+    shownTexts_[value].length = static_cast<std::uint8_t>(text.size());
+    std::copy(text.begin(), text.end(), shownTexts_[value].bytes.begin());
+  }
   Invalidate();
 }
 
@@ -128,6 +155,7 @@ void TerminalDisplay::DrawChangedCells() {
       const DrawnCell shown{shownCodes_[cell.character], cell.attribute};
       std::optional<DrawnCell>& drawn = drawn_[static_cast<std::size_t>(row * kColumns + column)];
       if (drawn == shown) continue;
+      if (writesCells_) BridgeGapBefore(column, row);
       DrawCell(column, row, shown);
       drawn = shown;
       rewritten_.set(static_cast<std::size_t>(row * kColumns + column));
@@ -135,13 +163,33 @@ void TerminalDisplay::DrawChangedCells() {
   }
 }
 
+// A short run of unchanged cells between two changed ones on a row is sent again, as it is,
+// when that is shorter than the cursor address that would skip it and needs no change of
+// colours: the terminal's text then reads on as it shows ("001 d", not "001" and "d").
+void TerminalDisplay::BridgeGapBefore(int column, int row) {
+  const int screenRow = origin_.row + row;
+  if (!frameCursor_ || !frameStyle_ || frameCursor_->row != screenRow) return;
+  const int first = frameCursor_->column - origin_.column;
+  if (first >= column || column - first > kLongestBridge) return;
+  for (int gap = first; gap < column; ++gap) {
+    const std::optional<DrawnCell>& drawn = drawn_[static_cast<std::size_t>(row * kColumns + gap)];
+    if (!drawn || styles_[drawn->attribute] != *frameStyle_) return;
+  }
+  for (int gap = first; gap < column; ++gap) {
+    DrawCell(gap, row, *drawn_[static_cast<std::size_t>(row * kColumns + gap)]);
+    rewritten_.set(static_cast<std::size_t>(row * kColumns + gap));
+  }
+}
+
 void TerminalDisplay::DrawCell(int column, int row, const DrawnCell& cell) {
-  const CellStyle style = StyleOf(cell.attribute, depth_);
-  const char32_t shown = ShownCharacter(cell.shownCode, unicode_);
-  if (depth_ == ColourDepth::kDirect) {
-    AppendDirectCell(origin_.column + column, origin_.row + row, style, shown);
+  const CellStyle& style = styles_[cell.attribute];
+  if (writesCells_) {
+    const ShownText& text = shownTexts_[cell.shownCode];
+    AppendDirectCell(origin_.column + column, origin_.row + row, style,
+                     std::string_view(text.bytes.data(), text.length));
     return;
   }
+  const char32_t shown = ShownCharacter(cell.shownCode, unicode_);
   const wchar_t text[2] = {static_cast<wchar_t>(shown), L'\0'};
   cchar_t character;
   setcchar(&character, text, AttributesOf(style), PairOf(style), nullptr);
@@ -153,37 +201,65 @@ void TerminalDisplay::DrawCell(int column, int row, const DrawnCell& cell) {
 // The terminal's cursor moves on by itself after a character, so the address is sent only
 // where a run of changed cells begins, and the colours only where they change.
 void TerminalDisplay::AppendDirectCell(int column, int row, const CellStyle& style,
-                                       char32_t character) {
+                                       std::string_view text) {
   if (!frameCursor_ || frameCursor_->column != column || frameCursor_->row != row)
-    AppendCursorAddress(frame_, column, row);
+    AppendAddress(frame_, column, row);
   if (frameStyle_ != style) {
-    frame_.append(kSgrStart);
-    if (style.bold) frame_.append(kSgrBold);
-    if (style.blink) frame_.append(kSgrBlink);
-    if (style.reverse) frame_.append(kSgrReverse);
-    AppendRgb(frame_, ";38;2", style.foreground);
-    AppendRgb(frame_, ";48;2", style.background);
-    frame_.append(kSgrEnd);
+    if (depth_ == ColourDepth::kDirect) {
+      frame_.append(kSgrStart);
+      if (style.bold) frame_.append(kSgrBold);
+      if (style.blink) frame_.append(kSgrBlink);
+      if (style.reverse) frame_.append(kSgrReverse);
+      AppendRgb(frame_, ";38;2", style.foreground);
+      AppendRgb(frame_, ";48;2", style.background);
+      frame_.append(kSgrEnd);
+    } else {
+      terminfoStyle_.AppendChange(frame_, frameStyle_, style, depth_);
+    }
     frameStyle_ = style;
   }
-  if (unicode_) {
-    utf8::Append(frame_, character);
-  } else {
-    frame_.push_back(static_cast<char>(character));
-  }
+  frame_.append(text);
   // At the right margin the terminal's cursor waits to wrap: the next cell needs an address.
   frameCursor_.reset();
   if (column + 1 < COLS) frameCursor_ = Origin{column + 1, row};
 }
 
+// The terminal's cursor address sequence for a place, worked out once for each place: tiparm
+// takes a few thousand instructions, and a screen's runs of changed cells need hundreds. The
+// sequences are kept end to end in one string, each place holding where its own is: 8 KB for
+// a screen's places instead of a string object each.
+void TerminalDisplay::AppendAddress(std::string& out, int column, int row) {
+  if (column < 0 || row < 0 || column >= COLS || row >= LINES) return;
+  const auto places = static_cast<std::size_t>(COLS) * static_cast<std::size_t>(LINES);
+  if (addressSpans_.size() != places) {
+    addressSpans_.assign(places, 0);
+    addressText_.clear();
+  }
+  std::uint32_t& span =
+      addressSpans_[static_cast<std::size_t>(row) * static_cast<std::size_t>(COLS) +
+                    static_cast<std::size_t>(column)];
+  if (span == 0) {
+    const char* cup = tigetstr("cup");
+    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) return;
+    const std::string_view address = tiparm(cup, row, column);
+    if (address.empty() || address.size() > kAddressLengthMask) {
+      out.append(address);
+      return;
+    }
+    span = static_cast<std::uint32_t>(addressText_.size() << kAddressLengthBits | address.size());
+    addressText_.append(address);
+  }
+  out.append(addressText_, span >> kAddressLengthBits, span & kAddressLengthMask);
+}
+
 void TerminalDisplay::PlaceCursor() {
   const pc::DisplayCursor cursor = pc::ReadDisplayCursor();
   const CursorStyle style = CursorStyleOf(cursor);
-  if (depth_ == ColourDepth::kDirect) {
+  if (writesCells_) {
     SendDirectFrame();
     if (style != CursorStyle::kHidden) {
       std::string address;
-      AppendCursorAddress(address, origin_.column + cursor.column, origin_.row + cursor.row);
+      AppendAddress(address, origin_.column + cursor.column, origin_.row + cursor.row);
       CursesSession::Send(address);
     }
   } else {
@@ -199,7 +275,7 @@ void TerminalDisplay::PlaceCursor() {
 // Written straight to the terminal, past ncurses, whose own output has all been sent by then.
 void TerminalDisplay::SendDirectFrame() {
   if (frame_.empty()) return;
-  frame_.append(kSgrReset);
+  frame_.append(depth_ == ColourDepth::kDirect ? kSgrReset : terminfoStyle_.Reset());
   CursesSession::Send(frame_);
   frame_.clear();
 }

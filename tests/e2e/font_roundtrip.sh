@@ -147,3 +147,32 @@ expect_exit 2
 grep -qF "runeloom: $small: PSF1 font of 8 x 14 glyphs; runeloom edits 8 x 16" "$work/$pane.err" ||
   fail "standard error: $(cat "$work/$pane.err")"
 echo "ok: an 8 x 14 font is refused with 2, naming both sizes"
+
+# --- 6. an X11 font, read through the font module; without the module, said so -----------------
+pcf=/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz
+if [ ! -f "$pcf" ]; then
+  echo "skipped: xfonts-terminus is not installed"
+  exit 77
+fi
+start pcf --font "$pcf"
+wait_until_ready
+keys Escape
+expect_exit 0
+# ISO 8859-1 has no glyphs for code page 437's graphics: the reader counted them.
+grep -qF "runeloom: $pcf: the font lacks 105 of the 256 codes" "$work/$pane.err" ||
+  fail "standard error: $(cat "$work/$pane.err")"
+echo "ok: --font $pcf starts, read by the font module"
+
+# The same executable alone in a folder: PSF fonts still read, X11 fonts refused with 2.
+mkdir "$work/alone"
+cp "$binary" "$work/alone/runeloom"
+binary=$work/alone/runeloom
+start alone-pcf --font "$pcf"
+expect_exit 2
+grep -qF "runeloom: $pcf: reading BDF, PCF and OpenType fonts is not installed: no runeloom-freetype.so in $work/alone" \
+  "$work/$pane.err" || fail "standard error: $(cat "$work/$pane.err")"
+start alone-psf --font "$uni2"
+wait_until_ready
+keys Escape
+expect_exit 0
+echo "ok: without the font module, PSF fonts read and an X11 font is refused with 2, naming it"

@@ -35,6 +35,7 @@ package=$(find "$scratch" -maxdepth 1 -name 'runeloom_*.deb' | head -n 1)
 [ -n "$package" ] || fail "cpack made no package"
 depends=$(dpkg-deb -f "$package" Depends)
 grep -q libncursesw6 <<<"$depends" || fail "the package does not depend on ncursesw: $depends"
+grep -q libfreetype6 <<<"$depends" || fail "the package does not depend on FreeType: $depends"
 ! dpkg-deb --ctrl-tarfile "$package" | tar -t | grep -qE 'preinst|postinst|prerm|postrm' ||
   fail "the package has maintainer scripts"
 
@@ -51,6 +52,7 @@ version=$(/usr/bin/runeloom --version) || fail "the packaged runeloom --version 
 [ "$(head -n 1 <<<"$version")" = "runeloom 1.1" ] || fail "--version printed: $version"
 [ -f /usr/share/man/man1/runeloom.1.gz ] || fail "no gzipped manual page installed"
 [ -f /usr/lib/runeloom/modules/runeloom-window.so ] || fail "no window module installed"
+[ -f /usr/lib/runeloom/modules/runeloom-freetype.so ] || fail "no font module installed"
 
 apt-get "${kLockWait[@]}" purge -y runeloom >>"$scratch/apt.log" 2>&1 ||
   fail "apt-get purge: $(tail -5 "$scratch/apt.log")"

@@ -29,6 +29,18 @@ if [ -f "$build/runeloom-window.so" ]; then
     fail "the installed program does not load its window module: $why"
 fi
 
+# FreeType's readers are a module too: the installed program reads an X11 font through it and
+# does not link FreeType itself.
+[ -f "$prefix/lib/runeloom/modules/runeloom-freetype.so" ] ||
+  fail "the font module is not installed in lib/runeloom/modules"
+if ldd "$prefix/bin/runeloom" | grep -qi freetype; then fail "the installed runeloom links FreeType"; fi
+pcf=/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz
+if [ -f "$pcf" ]; then
+  why=$("$prefix/bin/runeloom" --terminal --font "$pcf" 2>&1 </dev/null) && fail "runeloom ran without a terminal"
+  grep -q "lacks 105 of the 256 codes" <<<"$why" ||
+    fail "the installed program does not read an X11 font through its module: $why"
+fi
+
 page=$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man1/runeloom.1.gz" 2>"$prefix/man.err")
 [ ! -s "$prefix/man.err" ] || fail "man warns: $(cat "$prefix/man.err")"
 for part in SYNOPSIS OPTIONS KEYS MOUSE FILES "EXIT STATUS" EXAMPLES brelv.out --font; do
