@@ -3,31 +3,35 @@
 // screen, font memory, editor state and brelv.out are checked against what the editor
 // promises. F2 saves go to a private temporary directory.
 //
-// The program runs on a thread of its own for the whole session and starts up once: between
+// The program runs on a stack of its own for the whole session and starts up once: between
 // inputs the harness puts the machine and the program's records back as they were when it
 // first waited for a key, which is the state a fresh start gives, instead of starting it
 // again (the mode set, the font load and the screen cost most of a short input). An input
 // that ends the program (Esc in the editor, Ctrl+Break) ends it for real, and the program
-// starts afresh for the next one. The keys are typed and checked on the program's thread, at
-// its waits for a key, so an input costs two thread hand-offs however many keys it has.
+// starts afresh for the next one. The keys are typed and checked on the program's stack, at
+// its waits for a key, so an input costs two stack switches however many keys it has.
+//
+// A key is checked where the screen changed or what it should show did (most keys touch one or
+// two rows, many none), the whole screen once the input's keys are done; an input allocates
+// nothing but what its saves need, so ASan's quarantine does not cost it fresh pages.
+#include <fcntl.h>
+#include <sanitizer/common_interface_defs.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "console/console.h"
@@ -128,9 +132,86 @@ struct EditorState {
   pc::Glyph rows;
 };
 
-// The screen as the checks read it: taken once per check, not cell by cell.
+// Whether two blocks hold the same bytes. Not memcmp: the sanitizers' memcmp checks both blocks'
+// shadow memory and hands the bytes to libFuzzer, whose table of compared values is for what the
+// program compares, not for the screens and fonts the checks compare. The checks compare only
+// live memory of their own and the adapter's, so the loads need no checks of their own either.
+__attribute__((no_sanitize("address", "undefined"))) bool SameBytes(const void* a, const void* b,
+                                                                    std::size_t size) {
+  const auto* x = static_cast<const unsigned char*>(a);
+  const auto* y = static_cast<const unsigned char*>(b);
+  std::uint64_t differs = 0;  // no early exit, eight bytes at a time
+  std::size_t i = 0;
+  for (; i + sizeof differs <= size; i += sizeof differs) {
+    std::uint64_t u, v;
+    __builtin_memcpy(&u, x + i, sizeof u);
+    __builtin_memcpy(&v, y + i, sizeof v);
+    differs |= u ^ v;
+  }
+  for (; i < size; ++i) differs |= static_cast<unsigned char>(x[i] ^ y[i]);
+  return differs == 0;
+}
+
+// Screen rows as the bits of a set: bit r - 1 for row r.
+using RowSet = std::uint32_t;
+constexpr RowSet RowBit(int row) { return RowSet{1} << (row - 1); }
+constexpr RowSet RowSpan(int first, int last) { return (RowBit(last + 1) - 1) & ~(RowBit(first) - 1); }
+constexpr RowSet kAllRows = RowSpan(1, kScreenRows);
+constexpr RowSet kLogRowSet = RowSpan(kLogTop, kLogBottom);
+static_assert(kScreenRows < 32);
+
+// The screen as the checks read it.
 pc::DisplayScreen shownScreen{};
-void TakeScreen() { shownScreen = pc::ReadDisplayScreen(); }
+
+// Brings shownScreen up to date and tells which rows changed since it last did. The adapter
+// keeps cell n's character in plane 0 and its attribute in plane 1, both at byte 2n: a row is
+// compared there as two blocks against the copy taken when it last changed, and converted only
+// when it differs; while no store reached those planes (their generation is unchanged) nothing
+// is read at all. Most keys change one or two rows, or none.
+class ScreenReader {
+ public:
+  // The next Refresh compares every row: the machine was put back or started afresh.
+  void Forget() { generation_.reset(); }
+
+  RowSet Refresh() {
+    const std::uint64_t generation = pc::ReadDisplayGenerations().text;
+    if (generation == generation_) return 0;
+    const bool all = !generation_;
+    generation_ = generation;
+    const pc::VgaAdapter& vga = pc::TheMachine().vga;
+    RowSet changed = 0;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      const std::size_t first = static_cast<std::size_t>(row - 1) * kRowBytes;
+      bool differs = all;
+      for (const int plane : {pc::kCharacterPlane, pc::kAttributePlane}) {
+        const std::uint8_t* now = &vga.planes[static_cast<std::size_t>(plane)][first];
+        std::uint8_t* seen = &seen_[static_cast<std::size_t>(plane)][first];
+        if (!all && SameBytes(now, seen, kRowBytes)) continue;
+        std::memcpy(seen, now, kRowBytes);
+        differs = true;
+      }
+      if (differs) {
+        changed |= RowBit(row);
+        Convert(row);
+      }
+    }
+    return changed;
+  }
+
+ private:
+  static constexpr std::size_t kRowBytes = std::size_t{kScreenColumns} * 2;
+
+  void Convert(int row) {
+    const std::size_t first = static_cast<std::size_t>(row - 1) * kScreenColumns;
+    for (std::size_t cell = first; cell < first + kScreenColumns; ++cell) {
+      shownScreen[cell] = {seen_[pc::kCharacterPlane][cell * 2], seen_[pc::kAttributePlane][cell * 2]};
+    }
+  }
+
+  std::optional<std::uint64_t> generation_;
+  std::array<std::array<std::uint8_t, kRowBytes * kScreenRows>, 2> seen_{};
+};
+ScreenReader screenReader;
 
 pc::DisplayCell Cell(int column, int row) {
   return shownScreen[static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1)];
@@ -228,9 +309,26 @@ bool WellFormedRecord(std::string_view line) {
   return end + 1 == line.size();
 }
 
-std::string ReadLogFile() {
-  std::ifstream in("brelv.out", std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The whole of brelv.out in the current directory, empty when there is none; read into one
+// buffer kept for the session (a stream's buffer, new for every input, cost page faults).
+const std::string& ReadLogFile() {
+  static std::string bytes;
+  bytes.clear();
+  const int fd = open("brelv.out", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno != ENOENT) fuzz::Fail("cannot open brelv.out: %s", std::strerror(errno));
+    return bytes;
+  }
+  char chunk[4096];
+  for (;;) {
+    const ssize_t got = read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) fuzz::Fail("cannot read brelv.out: %s", std::strerror(errno));
+    if (got == 0) break;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return bytes;
 }
 
 // Every line of the file a well-formed record ending in CR LF.
@@ -265,9 +363,9 @@ bool DrawnArea(int column, int row, bool inPrompt) {
 // edge wraps to a new row.
 class LogWindowModel {
  public:
-  LogWindowModel() { rows_.fill(std::string(kLogWidth, ' ')); }
+  LogWindowModel() { rows_.fill(BlankRow()); }
 
-  void Record(const std::string& text) {
+  void Record(std::string_view text) {
     Scroll();
     std::size_t column = 0;
     for (const char c : text) {
@@ -279,17 +377,26 @@ class LogWindowModel {
     }
   }
 
-  const std::string& Row(int i) const { return rows_[static_cast<std::size_t>(i)]; }
-
- private:
-  void Scroll() {
-    for (int i = 0; i + 1 < kLogRows; ++i) {
-      rows_[static_cast<std::size_t>(i)] = rows_[static_cast<std::size_t>(i + 1)];
-    }
-    rows_[kLogRows - 1] = std::string(kLogWidth, ' ');
+  std::string_view Row(int i) const {
+    const Line& row = rows_[static_cast<std::size_t>(i)];
+    return {row.data(), row.size()};
   }
 
-  std::array<std::string, kLogRows> rows_;
+ private:
+  using Line = std::array<char, kLogWidth>;
+
+  static Line BlankRow() {
+    Line blank;
+    blank.fill(' ');
+    return blank;
+  }
+
+  void Scroll() {
+    std::copy(rows_.begin() + 1, rows_.end(), rows_.begin());
+    rows_[kLogRows - 1] = BlankRow();
+  }
+
+  std::array<Line, kLogRows> rows_;
 };
 
 class Checker {
@@ -297,32 +404,28 @@ class Checker {
   // At the program's first wait for a key: its first look of the screen.
   void Start(const pc::DisplayScreen& firstLook) {
     snapshot_ = firstLook;
-    TakeScreen();
+    screenReader.Forget();
+    screenReader.Refresh();
     std::string title(kTitleColumn - 1, ' ');
     title += TitleText().ToString();
     title.resize(kScreenColumns, ' ');
     if (Text(kTitleRow, 1, kScreenColumns) != title || Cell(1, kTitleRow).attribute != kTitleAttribute) {
       fuzz::Fail("title row at start-up: %s", fuzz::Printable(Text(kTitleRow, 1, kScreenColumns)).c_str());
     }
-    CheckBottomEdge();
-    Check(Step{0, "start-up", 0, false, false, false});
+    static const Step startUp{0, "start-up", 0, false, false, false};
+    CheckRows(startUp, kAllRows);
   }
 
-  void Check(const Step& step) {
-    step_ = &step;
-    TakeScreen();
-    CheckState();
-    CheckGrid();
-    CheckValues();
-    CheckFont();
-    CheckLayout(step.inPrompt);
-    CheckBottomEdge();
-    CheckCursor(step.inPrompt);
-    if (step.entersPrompt) CheckPromptDefault();
-    if (step.inPrompt) CheckPromptField();
-    if (step.endsPrompt) CheckSave(step);
-    CheckLogWindow();
-    if (!step.inPrompt) lastEditorState_ = EditorState{ActiveCode, GlyphRows};
+  // After a key: the rows where the screen changed, and those where what it should show did.
+  // Every other row shows what it showed when last checked, which is what it should still show,
+  // so this finds every fault the whole screen's check would.
+  void Check(const Step& step) { CheckRows(step, screenReader.Refresh() | ExpectedChanges(step)); }
+
+  // Once an input's keys are done, the whole screen whatever changed, should a store ever have
+  // reached the screen without counting as one.
+  void CheckEverything(const Step& step) {
+    screenReader.Refresh();
+    CheckRows(step, kAllRows);
   }
 
   const std::string& ExpectedFile() const { return expectedFile_; }
@@ -330,6 +433,49 @@ class Checker {
  private:
   static std::size_t Index(int column, int row) {
     return static_cast<std::size_t>((row - 1) * kScreenColumns + column - 1);
+  }
+
+  // The state the screen was last found right for: what a row should show hangs on these.
+  struct Checked {
+    pc::Glyph rows;
+    std::uint8_t cursorColumn, cursorRow, code;
+    bool inPrompt;
+  };
+
+  void CheckRows(const Step& step, RowSet rows) {
+    step_ = &step;
+    CheckState();
+    CheckGrid(rows);
+    CheckValues(rows);
+    CheckFont();
+    CheckLayout(step.inPrompt, rows);
+    if (rows & RowBit(kScreenRows)) CheckBottomEdge();
+    CheckCursor(step.inPrompt);
+    if (step.entersPrompt) CheckPromptDefault();
+    if (step.inPrompt) CheckPromptField();
+    if (step.endsPrompt) CheckSave(step);
+    if (rows & kLogRowSet) CheckLogWindow();
+    if (!step.inPrompt) lastEditorState_ = EditorState{ActiveCode, GlyphRows};
+    checked_ = Checked{GlyphRows, CursorColumn, CursorRow, ActiveCode, step.inPrompt};
+  }
+
+  // The rows whose expected look the key changed: a glyph row's grid and value line, the grid
+  // cursor's old and new rows, the active code, the prompt's row while it is open or when it
+  // opens or closes, and the log window when a save adds to it.
+  RowSet ExpectedChanges(const Step& step) const {
+    RowSet rows = 0;
+    for (int row = 1; row <= pc::kGlyphHeight; ++row) {
+      const auto i = static_cast<std::size_t>(row - 1);
+      if (GlyphRows[i] != checked_.rows[i]) rows |= RowBit(kGridTop + row - 1);
+    }
+    if ((CursorColumn != checked_.cursorColumn || CursorRow != checked_.cursorRow) &&
+        InRange(CursorRow, 1, pc::kGlyphHeight)) {
+      rows |= RowBit(kGridTop + CursorRow - 1) | RowBit(kGridTop + checked_.cursorRow - 1);
+    }
+    if (ActiveCode != checked_.code) rows |= RowBit(kActiveCodeRow);
+    if (step.inPrompt || checked_.inPrompt) rows |= RowBit(kPromptRow);
+    if (step.endsPrompt) rows |= kLogRowSet;
+    return rows;
   }
 
   [[noreturn]] void FailAt(const char* what, const std::string& detail = {}) const {
@@ -351,8 +497,9 @@ class Checker {
 
   // Each pixel takes two cells: the background shows the pixel, the character and foreground
   // the cursor mark.
-  void CheckGrid() const {
+  void CheckGrid(RowSet rows) const {
     for (int row = 1; row <= pc::kGlyphHeight; ++row) {
+      if (!(rows & RowBit(row + kGridTop - 1))) continue;
       for (int column = 1; column <= pc::kGlyphWidth; ++column) {
         const bool lit = GlyphRows[static_cast<std::size_t>(row - 1)] & (0x80 >> (column - 1));
         const bool cursor = column == CursorColumn && row == CursorRow;
@@ -370,9 +517,10 @@ class Checker {
     }
   }
 
-  void CheckValues() const {
+  void CheckValues(RowSet rows) const {
     for (int row = 1; row <= pc::kGlyphHeight; ++row) {
       const int screenRow = row + kGridTop - 1;
+      if (!(rows & RowBit(screenRow))) continue;
       const std::string& expected = ValueText(GlyphRows[static_cast<std::size_t>(row - 1)]);
       if (!Shows(screenRow, kRowValuesLeft, expected)) {
         FailAt("value line differs from the glyph row", Text(screenRow, kRowValuesLeft, kRowValuesRight));
@@ -381,7 +529,7 @@ class Checker {
         if (Cell(column, screenRow).attribute != kNormalAttribute) FailAt("value line colours");
       }
     }
-    if (!Shows(kActiveCodeRow, kActiveCodeLeft, ValueText(ActiveCode))) {
+    if ((rows & RowBit(kActiveCodeRow)) && !Shows(kActiveCodeRow, kActiveCodeLeft, ValueText(ActiveCode))) {
       FailAt("active code line differs from the active code",
              Text(kActiveCodeRow, kActiveCodeLeft, kActiveCodeRight));
     }
@@ -393,8 +541,8 @@ class Checker {
   }
 
  public:
-  // No other slot is ever written: looked at once an input's keys are typed, since a stray
-  // write stays.
+  // Slots 1..255 hold the standard font: looked at in the state every input starts from, which
+  // each input's end then compares with (ProgramRunner::CheckFontPlane).
   static void CheckOtherSlots() {
     const pc::DisplayFont font = pc::ReadDisplayFont();
     const pc::FontBitmap& standard = pc::StandardFont();
@@ -409,10 +557,16 @@ class Checker {
 
  private:
   // A cell is two bytes without padding: a run compares as one block of memory.
-  void CheckLayout(bool inPrompt) const {
+  void CheckLayout(bool inPrompt, RowSet rows) const {
     static_assert(sizeof(pc::DisplayCell) == 2);
-    for (const CellRun& run : StaticRuns(inPrompt)) {
-      if (std::memcmp(&shownScreen[run.first], &snapshot_[run.first], run.count * sizeof(pc::DisplayCell)) == 0) {
+    for (int row = 1; row <= kScreenRows; ++row) {
+      if (rows & RowBit(row)) CheckLayoutRow(inPrompt, row);
+    }
+  }
+
+  void CheckLayoutRow(bool inPrompt, int row) const {
+    for (const CellRun& run : StaticRuns(inPrompt, row)) {
+      if (SameBytes(&shownScreen[run.first], &snapshot_[run.first], run.count * sizeof(pc::DisplayCell))) {
         continue;
       }
       for (std::size_t cell = run.first; cell < run.first + run.count; ++cell) {
@@ -429,13 +583,14 @@ class Checker {
     std::uint16_t count;
   };
 
-  // The static cells as runs, listed once: every key compares them, a run at a time.
-  static const std::vector<CellRun>& StaticRuns(bool inPrompt) {
+  // The static cells of each row as runs, listed once: a check compares them, a run at a time.
+  static const std::vector<CellRun>& StaticRuns(bool inPrompt, int row) {
+    using RowRuns = std::array<std::vector<CellRun>, kScreenRows>;
     static const auto lists = [] {
-      std::array<std::vector<CellRun>, 2> made;
+      std::array<RowRuns, 2> made;
       for (const bool prompt : {false, true}) {
-        std::vector<CellRun>& runs = made[static_cast<std::size_t>(prompt)];
         for (int row = 1; row <= kScreenRows; ++row) {
+          std::vector<CellRun>& runs = made[static_cast<std::size_t>(prompt)][static_cast<std::size_t>(row - 1)];
           for (int column = 1; column <= kScreenColumns; ++column) {
             if (DrawnArea(column, row, prompt)) continue;
             const auto cell = static_cast<std::uint16_t>(Index(column, row));
@@ -449,7 +604,7 @@ class Checker {
       }
       return made;
     }();
-    return lists[static_cast<std::size_t>(inPrompt)];
+    return lists[static_cast<std::size_t>(inPrompt)][static_cast<std::size_t>(row - 1)];
   }
 
   // Row 25 is the log frame's bottom edge; had anything scrolled the screen it would be gone.
@@ -489,11 +644,11 @@ class Checker {
 
   // The comment's characters in one attribute, blanks after them to the field's end.
   void CheckPromptField() const {
-    const std::string text = CommentText.ToString();
-    if (text.size() > kMaxCommentLength) FailAt("comment longer than the field", text);
+    const std::string_view text = CommentText.View();
+    if (text.size() > kMaxCommentLength) FailAt("comment longer than the field", std::string(text));
     const int textEnd = kPromptColumn + static_cast<int>(text.size()) - 1;
     if (!Shows(kPromptRow, kPromptColumn, text)) {
-      FailAt("prompt shows", Text(kPromptRow, kPromptColumn, textEnd) + " for " + text);
+      FailAt("prompt shows", Text(kPromptRow, kPromptColumn, textEnd) + " for " + std::string(text));
     }
     const std::uint8_t attribute = Cell(kPromptColumn, kPromptRow).attribute;
     for (int column = kPromptColumn; column <= kPromptFieldRight; ++column) {
@@ -521,14 +676,10 @@ class Checker {
     expectedFile_ += expected + "\r\n";
     if (ReadLogFile() != expectedFile_) FailAt("brelv.out differs after a save", ReadLogFile());
     log_.Record(expected);
-    logLookChecked_ = false;
   }
 
-  // The log window against its model: in full once the model changes (at start-up and after
-  // each save), and between saves as a block compare with its look when last found right, which
-  // is the same check for less.
-  void CheckLogWindow() {
-    if (logLookChecked_ && LogWindowAsLastChecked()) return;
+  // The log window against its model.
+  void CheckLogWindow() const {
     for (int i = 0; i < kLogRows; ++i) {
       const int row = kLogTop + i;
       if (!Shows(row, kLogLeft, log_.Row(i))) {
@@ -538,80 +689,64 @@ class Checker {
         if (Cell(column, row).attribute != kNormalAttribute) FailAt("log window colours");
       }
     }
-    logLook_ = shownScreen;
-    logLookChecked_ = true;
-  }
-
-  bool LogWindowAsLastChecked() const {
-    for (int row = kLogTop; row <= kLogBottom; ++row) {
-      const std::size_t first = Index(kLogLeft, row);
-      if (std::memcmp(&shownScreen[first], &logLook_[first], kLogWidth * sizeof(pc::DisplayCell)) != 0) {
-        return false;
-      }
-    }
-    return true;
   }
 
   pc::DisplayScreen snapshot_{};
   EditorState lastEditorState_{};
   std::string expectedFile_;
   LogWindowModel log_;
-  pc::DisplayScreen logLook_{};  // the screen when the log window last matched log_
-  bool logLookChecked_ = false;
+  Checked checked_{};
   const Step* step_ = nullptr;
 };
 
-// The program on a thread of its own. An input's keys are typed on that thread too: at each
-// wait for a key the program's Idle hands the wait to the input's feeder, which checks what the
-// key before did and types the next one, so the caller's thread takes over again only once the
-// input is done or the program has ended: two thread hand-offs an input instead of two a key.
-// The two threads never run at once, so the checks read the machine undisturbed.
+// The program on a stack of its own, as a coroutine of the fuzzer's thread. An input's keys are
+// typed on that stack too: at each wait for a key the program's Idle hands the wait to the
+// input's feeder, which checks what the key before did and types the next one, so the fuzzer's
+// stack takes over again only once the input is done or the program has ended: two switches an
+// input, each a register swap with no scheduler between (threads handing over through a
+// condition variable cost more than a short input, and more still on a busy machine). The
+// switches are announced to AddressSanitizer, which keeps each stack's bounds apart.
 class ProgramRunner : public pc::Host {
  public:
   // At a wait for a key: true once it has typed the next key, false when the input is done.
   using Feeder = std::function<bool()>;
 
-  ProgramRunner() {
-    std::thread([this] { Main(); }).detach();
-    WaitUntilWaiting();
+  ProgramRunner() : stack_(std::make_unique<char[]>(kStackSize)) {
+    if (getcontext(&program_) != 0) fuzz::Fail("getcontext: %s", std::strerror(errno));
+    program_.uc_stack.ss_sp = stack_.get();
+    program_.uc_stack.ss_size = kStackSize;
+    program_.uc_link = nullptr;
+    makecontext(&program_, &ProgramRunner::Entry, 0);
+    starting_ = this;
+    SwitchToProgram();  // to its first wait for a key
     TakeStartState();
   }
 
-  // The program's thread: a run, and after its end, once told, a fresh start.
+  // On the program's stack: a run, and after its end, once told, a fresh start.
   void Idle(pc::IdleKind kind, std::chrono::milliseconds) override {
     if (kind == pc::IdleKind::kGlance) return;
-    std::unique_lock lock(mutex_);
     for (;;) {
       if (feeder_) {
         if (feeder_()) return;
         feeder_ = nullptr;
       }
-      waiting_ = true;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return feeder_ != nullptr; });
-      waiting_ = false;
+      SwitchToFuzzer();
     }
   }
 
   // Feeds the program at its waits until the feeder is done; the exit code when the program
   // ended instead.
   std::optional<int> Run(Feeder feeder) {
-    std::unique_lock lock(mutex_);
     feeder_ = std::move(feeder);
-    changed_.notify_all();
-    changed_.wait(lock, [this] { return (waiting_ && feeder_ == nullptr) || ended_; });
+    SwitchToProgram();
     feeder_ = nullptr;
     return ended_;
   }
 
-  // After the program ended: starts it afresh and waits for its first wait for a key.
+  // After the program ended: starts it afresh, up to its first wait for a key.
   void Restart() {
-    {
-      const std::lock_guard lock(mutex_);
-      ended_.reset();
-      changed_.notify_all();
-    }
-    WaitUntilWaiting();
+    ended_.reset();
+    SwitchToProgram();
   }
 
   // While the program waits for a key in the editor's loop: the machine and the program's
@@ -638,6 +773,19 @@ class ProgramRunner : public pc::Host {
 
   const pc::DisplayScreen& FirstLook() const { return firstLook_; }
 
+  // No font slot but slot 0's glyph rows is ever written: looked at once an input's keys are
+  // typed, since a stray write stays. The whole font plane is compared with the start's in one
+  // block, bar those rows.
+  void CheckFontPlane() const {
+    const pc::Plane& now = pc::TheMachine().vga.planes[pc::kFontPlane];
+    const pc::Plane& start = start_.machine.vga.planes[pc::kFontPlane];
+    constexpr std::size_t kFirst = pc::kGlyphHeight;
+    if (SameBytes(now.data() + kFirst, start.data() + kFirst, now.size() - kFirst)) return;
+    const auto differs = std::mismatch(now.begin() + kFirst, now.end(), start.begin() + kFirst);
+    const auto at = static_cast<std::size_t>(differs.first - now.begin());
+    fuzz::Fail("font plane changed at %zu (slot %zu)", at, at / pc::kFontSlotSize);
+  }
+
  private:
   struct StartState {
     pc::Machine machine;
@@ -652,21 +800,37 @@ class ProgramRunner : public pc::Host {
     std::uint16_t screenSegment, savedCursorShape;
   };
 
+  // Deep enough for the program under the sanitizers' larger frames; on the heap, where
+  // LeakSanitizer looks for pointers, unlike a mapping of its own.
+  static constexpr std::size_t kStackSize = std::size_t{8} << 20;
+
+  static void Entry() {
+    ProgramRunner& runner = *starting_;
+    __sanitizer_finish_switch_fiber(nullptr, &runner.fuzzerStack_, &runner.fuzzerStackSize_);
+    runner.Main();
+  }
+
   void Main() {
     for (;;) {
       pc::ResetMachine();
       pc::AttachHost(this);
-      const int exitCode = RunProgram();
-      std::unique_lock lock(mutex_);
-      ended_ = exitCode;
-      changed_.notify_all();
-      changed_.wait(lock, [this] { return !ended_; });
+      ended_ = RunProgram();
+      SwitchToFuzzer();
     }
   }
 
-  void WaitUntilWaiting() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_; });
+  void SwitchToProgram() {
+    void* fakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&fakeStack, stack_.get(), kStackSize);
+    if (swapcontext(&fuzzer_, &program_) != 0) fuzz::Fail("swapcontext: %s", std::strerror(errno));
+    __sanitizer_finish_switch_fiber(fakeStack, nullptr, nullptr);
+  }
+
+  void SwitchToFuzzer() {
+    void* fakeStack = nullptr;
+    __sanitizer_start_switch_fiber(&fakeStack, fuzzerStack_, fuzzerStackSize_);
+    if (swapcontext(&program_, &fuzzer_) != 0) fuzz::Fail("swapcontext: %s", std::strerror(errno));
+    __sanitizer_finish_switch_fiber(fakeStack, &fuzzerStack_, &fuzzerStackSize_);
   }
 
   void TakeStartState() {
@@ -675,20 +839,23 @@ class ProgramRunner : public pc::Host {
                         RecordLine,       CommentText,  LogFile,       LockNoteShown,
                         ScreenSegment,    SavedCursorShape};
     firstLook_ = pc::ReadDisplayScreen();
+    Checker::CheckOtherSlots();
   }
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool waiting_ = false;              // the program waits for a key
-  Feeder feeder_;                     // types at its waits
-  std::optional<int> ended_;          // the program ended with this code
+  static inline ProgramRunner* starting_ = nullptr;  // for Entry, which takes no argument
+  std::unique_ptr<char[]> stack_;
+  ucontext_t program_{}, fuzzer_{};
+  const void* fuzzerStack_ = nullptr;  // the bounds of the fuzzer's stack, as the sanitizer
+  std::size_t fuzzerStackSize_ = 0;    // last saw them
+  Feeder feeder_;                      // types at its waits
+  std::optional<int> ended_;           // the program ended with this code
   StartState start_{};
   pc::DisplayScreen firstLook_{};
 };
 
 // Turns the input into keys and types them one at a time, each checked once the program has
 // handled it. Whether a key is typed in the comment prompt is followed as the keys go, on the
-// program's thread: a key's effect on the prompt can hang on how full the field is.
+// program's stack: a key's effect on the prompt can hang on how full the field is.
 class Script {
  public:
   explicit Script(fuzz::ByteReader& input) { Build(input); }
@@ -698,8 +865,12 @@ class Script {
   void Run(ProgramRunner& program) {
     checker_.Start(program.FirstLook());
     const std::optional<int> ended = program.Run([this] { return TypeNext(); });
-    if (!ended) return;
-    if (!typed_ || !typed_->endsProgram || next_ != keys_.size()) {
+    if (!ended) {
+      const Step end{count_, "end of the input", 0, false, false, false};
+      checker_.CheckEverything(end);
+      return;
+    }
+    if (!typed_ || !typed_->endsProgram || next_ != keyCount_) {
       fuzz::Fail("the program ended (exit code %d) before its last key", *ended);
     }
     const int expected = typed_->isBreak ? kBreakExit : kNormalExit;
@@ -730,37 +901,36 @@ class Script {
 
   // Ctrl+Break confirmed by the next byte ends the input; the rest become keys.
   void Build(fuzz::ByteReader& input) {
-    keys_.reserve(kMaxKeys);
-    while (!input.Empty() && keys_.size() < kMaxKeys) {
+    while (!input.Empty() && keyCount_ < kMaxKeys) {
       const std::uint8_t op = input.Byte();
       const std::uint8_t shiftFlags = static_cast<std::uint8_t>(op >> kShiftBitsShift);
       const std::size_t choice = (op & kChoiceMask) % kChoiceCount;
       if (choice == kBreakChoice) {
         if (input.Byte() != kBreakConfirmation) continue;
-        keys_.push_back({"Break", 0, 0, true});
+        keys_[keyCount_++] = Planned{"Break", 0, 0, true};
         return;
       }
       if (choice == kRawWordChoice) {
-        keys_.push_back({"key", input.Word(), shiftFlags, false});
+        keys_[keyCount_++] = Planned{"key", input.Word(), shiftFlags, false};
       } else if (choice == kCharacterChoice) {
-        keys_.push_back({"character", input.Byte(), shiftFlags, false});
+        keys_[keyCount_++] = Planned{"character", input.Byte(), shiftFlags, false};
       } else {
-        keys_.push_back({kKeys[choice].name, kKeys[choice].code, shiftFlags, false});
+        keys_[keyCount_++] = Planned{kKeys[choice].name, kKeys[choice].code, shiftFlags, false};
       }
     }
   }
 
-  // On the program's thread, at its wait for a key: the checks of the key typed before, then
+  // On the program's stack, at its wait for a key: the checks of the key typed before, then
   // the next key; false once every key is typed and checked. Esc in the editor ends the
   // program: one in the middle of the input is left out, and one that is the input's last key
   // ends the run (after Esc closes an open prompt).
   bool TypeNext() {
     if (typed_) CheckTyped();
-    while (next_ < keys_.size()) {
+    while (next_ < keyCount_) {
       const Planned& key = keys_[next_++];
       if (key.isBreak) return Type(Typed{Step{count_ + 1, key.name, 0, false, false, false}, true, true, false, {}}, key);
       if (!inPrompt_ && (key.code >> 8) == kScanEsc) {
-        if (next_ != keys_.size()) continue;
+        if (next_ != keyCount_) continue;
         return Type(Typed{Step{count_ + 1, "Esc", kEscKey, false, false, false}, true, false, false, {}},
                     Planned{"Esc", kEscKey, 0, false});
       }
@@ -820,7 +990,8 @@ class Script {
     checker_.Check(typed.step);
   }
 
-  std::vector<Planned> keys_;
+  std::array<Planned, kMaxKeys> keys_{};  // kept in place: an input allocates nothing for them
+  std::size_t keyCount_ = 0;
   std::size_t next_ = 0;   // the next of keys_ to look at
   std::size_t count_ = 0;  // keys typed
   bool inPrompt_ = false;  // after the keys typed
@@ -847,17 +1018,31 @@ void MakeWorkDirectory() {
 
 // The program saves into the current directory: each run works in the private one and goes
 // back afterwards, so that libFuzzer's relative corpus and artifact paths keep their meaning.
+// Both directories are held open for the session, so a change costs one call and no path.
 class InWorkDirectory {
  public:
-  InWorkDirectory() : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(workDirectory);
-  }
-  ~InWorkDirectory() { std::filesystem::current_path(previous_); }
+  InWorkDirectory() { ChangeTo(Held().work); }
+  ~InWorkDirectory() { ChangeTo(Held().starting); }
   InWorkDirectory(const InWorkDirectory&) = delete;
   InWorkDirectory& operator=(const InWorkDirectory&) = delete;
 
  private:
-  std::filesystem::path previous_;
+  struct Directories {
+    int starting, work;
+  };
+  // Opened at the first input, while the starting directory is still the current one.
+  static const Directories& Held() {
+    static const Directories directories{OpenDirectory("."), OpenDirectory(workDirectory.c_str())};
+    return directories;
+  }
+  static int OpenDirectory(const char* path) {
+    const int fd = open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fuzz::Fail("cannot open the directory %s: %s", path, std::strerror(errno));
+    return fd;
+  }
+  static void ChangeTo(int directory) {
+    if (fchdir(directory) != 0) fuzz::Fail("cannot change directory: %s", std::strerror(errno));
+  }
 };
 
 }  // namespace
@@ -882,16 +1067,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // Started once, at the first input, and never stopped: its thread waits for the next key.
+  // Started once, at the first input, and never stopped: it waits for the next key.
   static ProgramRunner& program = *new ProgramRunner;
   const InWorkDirectory inWorkDirectory;
-  std::filesystem::remove("brelv.out");
+  if (unlink("brelv.out") != 0 && errno != ENOENT) fuzz::Fail("cannot remove brelv.out: %s", std::strerror(errno));
   program.ResetToStart();
   fuzz::ByteReader input(data, size);
   Script script(input);
   script.Run(program);
-  Checker::CheckOtherSlots();
-  const std::string file = ReadLogFile();
+  program.CheckFontPlane();
+  const std::string& file = ReadLogFile();
   CheckLogFileLines(file);
   if (file != script.Results().ExpectedFile()) fuzz::Fail("brelv.out differs at the end");
   return 0;

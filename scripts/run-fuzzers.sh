@@ -2,8 +2,8 @@
 # Builds the libFuzzer targets (fuzz/) with clang, AddressSanitizer and UndefinedBehaviorSanitizer,
 # and runs each one over its seed corpus (fuzz/corpus/<target>/) and then for a bounded time.
 # Fails on the first finding; its input is kept in the artifact directory named at the end.
-# For each target it prints the runs, the seconds, the executions per second and the largest
-# input of its corpus.
+# For each target it prints the runs, the seconds, the executions per second and the mean and
+# largest input of its corpus.
 #
 #   scripts/run-fuzzers.sh [seconds-per-target]     (default 600: the nightly run, 10 minutes
 #                                                     each; ./test.sh and CI pass 20)
@@ -55,8 +55,9 @@ for target in $targets; do
       "${extra[@]}" -artifact_prefix="$artifacts/$target-" "$work" "$seeds" >>"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
     rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
-    largest=$(find "$work" "$seeds" -type f -printf '%s\n' | sort -n | tail -n 1)
-    echo "$target: $runs runs in $seconds s, $rate exec/s, largest input ${largest:-0} bytes"
+    read -r mean largest < <(find "$work" "$seeds" -type f -printf '%s\n' |
+      awk '{ n++; sum += $1; if ($1 > max) max = $1 } END { printf "%.0f %d\n", n ? sum / n : 0, max }')
+    echo "$target: $runs runs in $seconds s, $rate exec/s, mean input $mean bytes, largest $largest bytes"
   else
     echo "FINDING in $target (log $log):"
     grep -E 'FUZZ CHECK FAILED|ERROR|SUMMARY|Test unit written' "$log" | head -n 20

@@ -1,13 +1,29 @@
 #include "editor/values_panel.h"
 
+#include <array>
+#include <optional>
+
 #include "console/console.h"
 #include "editor/glyph_grid.h"
 #include "editor/screen_layout.h"
 #include "numtext/number_text.h"
 
-ShortString ValueLine(std::uint8_t value) {
+namespace {
+
+ShortString MakeValueLine(std::uint8_t value) {
   return PadZeros(ConvertBase(10, 16, NumberText(value)), 2) + " h   " + ZeroPadNumber(value, 3) +
          " d";
+}
+
+}  // namespace
+
+// Made once for each byte asked for, then kept: the panel shows 16 lines after every change to
+// the glyph, and a byte's line never changes.
+ShortString ValueLine(std::uint8_t value) {
+  static std::array<std::optional<ShortString>, 256> made;
+  std::optional<ShortString>& line = made[value];
+  if (!line) line = MakeValueLine(value);
+  return *line;
 }
 
 void ShowRowValues() {
