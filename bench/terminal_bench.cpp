@@ -97,14 +97,17 @@ class Program {
   }
 
   // Reads until the terminal has been quiet for `quiet`, or until `limit` has passed.
-  Output ReadUntilQuiet(Clock::duration quiet, Clock::duration limit) {
+  // With `after`, the quiet counts only once that text has come: a program that the machine
+  // starts late has not gone quiet before its first byte.
+  Output ReadUntilQuiet(Clock::duration quiet, Clock::duration limit, std::string_view after = {}) {
     Output output;
     const Clock::time_point deadline = Clock::now() + limit;
     Clock::time_point lastActivity = Clock::now();
     while (true) {
       const Clock::time_point now = Clock::now();
-      if (now >= deadline || now - lastActivity >= quiet) break;
-      const auto wait = std::min(deadline, lastActivity + quiet) - now;
+      const bool started = after.empty() || output.text.find(after) != std::string::npos;
+      if (now >= deadline || (started && now - lastActivity >= quiet)) break;
+      const auto wait = (started ? std::min(deadline, lastActivity + quiet) : deadline) - now;
       const Read read = ReadSome(wait, output);
       if (read == Read::kEnd) break;
       if (read == Read::kData) lastActivity = output.last;
@@ -232,7 +235,7 @@ T Median(std::vector<T> values) {
 
 // Starts the program and waits for its first screen; the time it took.
 Milliseconds StartAndWaitForScreen(Program& program) {
-  const Output output = program.ReadUntilQuiet(kQuiet, kStartLimit);
+  const Output output = program.ReadUntilQuiet(kQuiet, kStartLimit, kLastOfFirstScreen);
   if (output.text.find(kLastOfFirstScreen) == std::string::npos) {
     std::fprintf(stderr, "terminal_bench: no first screen within %lld s (%zu bytes)\n",
                  static_cast<long long>(kStartLimit.count()), output.bytes);
