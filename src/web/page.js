@@ -263,8 +263,17 @@
     return text;
   }
 
+  // The page's text and controls, left out until now (index.html), take their place above and
+  // beside the screen, whose scale follows the room left.
+  function showPage() {
+    if (!document.body.classList.contains("first-frame")) return;
+    document.body.classList.remove("first-frame");
+    fitCanvas();
+  }
+
   function afterFirstFrame() {
     firstFrameShown = true;
+    showPage();
     showLog();
     fontSample.show();
     fontSample.request();
@@ -616,6 +625,7 @@
       .then((instance) => receiveInstance(instance))
       .catch((error) => {
         $("status").textContent = "The program cannot start: " + error;
+        showPage();
       });
     return {}; // the exports come later, through receiveInstance
   };
