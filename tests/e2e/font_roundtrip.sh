@@ -48,6 +48,11 @@ expect_exit() {
   [ "$(cat "$work/$pane.code")" = "$1" ] || fail "exit code $(cat "$work/$pane.code"), expected $1"
 }
 wait_until_ready() { wait_until "the editor's first screen" screen_has "Active char: 01 h   001 d"; }
+# The program ends with 2, its standard error saying $1.
+expect_refused() {
+  expect_exit 2
+  grep -qF -- "$1" "$work/$pane.err" || fail "standard error: $(cat "$work/$pane.err")"
+}
 
 # The decimal value the values panel shows for pixel row $1.
 shown_value() {
@@ -118,9 +123,7 @@ echo "ok: a malformed record is named on standard error and skipped"
 
 echo "just notes" >"$work/run/notes.txt"
 start notes --font notes.txt
-expect_exit 2
-grep -qF "runeloom: notes.txt: not a font runeloom reads (PSF1, PSF2, BDF" "$work/$pane.err" ||
-  fail "standard error: $(cat "$work/$pane.err")"
+expect_refused "runeloom: notes.txt: not a font runeloom reads (PSF1, PSF2, BDF"
 echo "ok: a file that is neither a font nor records is refused with 2"
 
 # --- 5. a console font Debian ships, gzipped, of 512 glyphs; one of another size ---------------
@@ -143,9 +146,7 @@ expect_exit 0
 echo "ok: --font $uni2 starts, takes the first 256 glyphs and says so"
 
 start small --font "$small"
-expect_exit 2
-grep -qF "runeloom: $small: PSF1 font of 8 x 14 glyphs; runeloom edits 8 x 16" "$work/$pane.err" ||
-  fail "standard error: $(cat "$work/$pane.err")"
+expect_refused "runeloom: $small: PSF1 font of 8 x 14 glyphs; runeloom edits 8 x 16"
 echo "ok: an 8 x 14 font is refused with 2, naming both sizes"
 
 # --- 6. an X11 font, read through the font module; without the module, said so -----------------
@@ -168,9 +169,7 @@ mkdir "$work/alone"
 cp "$binary" "$work/alone/runeloom"
 binary=$work/alone/runeloom
 start alone-pcf --font "$pcf"
-expect_exit 2
-grep -qF "runeloom: $pcf: reading BDF, PCF and OpenType fonts is not installed: no runeloom-freetype.so in $work/alone" \
-  "$work/$pane.err" || fail "standard error: $(cat "$work/$pane.err")"
+expect_refused "runeloom: $pcf: reading BDF, PCF and OpenType fonts is not installed: no runeloom-freetype.so in $work/alone"
 start alone-psf --font "$uni2"
 wait_until_ready
 keys Escape
