@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <optional>
 #include <string>
 
@@ -17,37 +16,43 @@
 namespace app {
 namespace {
 
+// Standard error through the C library: no iostreams, whose start-up (the standard streams and
+// their locales) every run of the program would pay for.
+void Complain(const std::string& message) {
+  std::fprintf(stderr, "runeloom: %s\n", message.c_str());
+}
+
 int Fail(const std::string& message) {
-  std::cerr << "runeloom: " << message << "\n";
+  Complain(message);
   return kUsageError;
 }
 
 int FailWithUsage(const std::string& message) {
-  std::cerr << "runeloom: " << message << "\n"
-            << UsageText() << "Try 'runeloom --help' for more information.\n";
+  Complain(message);
+  std::fprintf(stderr, "%sTry 'runeloom --help' for more information.\n", UsageText().c_str());
   return kUsageError;
 }
 
 // Writes text to standard output; a failed write (a full disk, a closed pipe) is an error the
 // caller must see, so it ends with a message and a non-zero exit code.
 int Print(const std::string& text) {
-  std::cout << text << std::flush;
-  if (std::cout && std::fflush(stdout) == 0) return 0;
-  std::cerr << "runeloom: cannot write to standard output\n";
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written) return 0;
+  Complain("cannot write to standard output");
   return kOutputError;
 }
 
 int Run(const CommandLine& commandLine) {
   // Each --font file over the font so far; malformed records, codes a font lacks and glyphs
-  // past the adapter's 256 are named here, before the screen opens.
-  fontbuild::BuiltFont font = fontbuild::StandardBuiltFont();
+  // past the adapter's 256 are named here, before the screen opens. Without --font the BIOS
+  // loads its own font, and no font is built.
+  fontbuild::BuiltFont font;
+  if (!commandLine.fontPaths.empty()) font = fontbuild::StandardBuiltFont();
   for (const std::string& path : commandLine.fontPaths) {
-    const fontbuild::LayerResult layer = fontbuild::ApplyFontFile(
-        path, font,
-        [](const std::string& problem) { std::cerr << "runeloom: " << problem << "\n"; });
+    const fontbuild::LayerResult layer = fontbuild::ApplyFontFile(path, font, Complain);
     if (!layer.ok) return Fail(layer.error);
     if (layer.glyphs > pc::kFontGlyphCount) {
-      std::cerr << "runeloom: " << fontbuild::AdapterTakesFirstGlyphs(path, layer.glyphs) << "\n";
+      Complain(fontbuild::AdapterTakesFirstGlyphs(path, layer.glyphs));
     }
   }
   const pc::FontBitmap* standardFont = commandLine.fontPaths.empty() ? nullptr : &font.bitmap;
@@ -77,7 +82,7 @@ int RunRuneloom(std::span<const std::string_view> arguments) {
   try {
     return Run(*parsed.commandLine);
   } catch (const std::exception& e) {
-    std::cerr << "runeloom: internal error: " << e.what() << "\n";
+    Complain(std::string("internal error: ") + e.what());
     return kInternalError;
   }
 }

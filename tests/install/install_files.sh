@@ -34,6 +34,10 @@ fi
 [ -f "$prefix/lib/runeloom/modules/runeloom-freetype.so" ] ||
   fail "the font module is not installed in lib/runeloom/modules"
 if ldd "$prefix/bin/runeloom" | grep -qi freetype; then fail "the installed runeloom links FreeType"; fi
+# zlib and GCC's unwinder are loaded when first used (a gzip-compressed font just below, the
+# exception that ends every run), not at every start.
+needed=$(readelf -d "$prefix/bin/runeloom" | grep NEEDED)
+if grep -q "libz\|libgcc_s" <<<"$needed"; then fail "the installed runeloom needs at start: $needed"; fi
 pcf=/usr/share/fonts/X11/misc/ter-u16n_iso-8859-1.pcf.gz
 if [ -f "$pcf" ]; then
   why=$("$prefix/bin/runeloom" --terminal --font "$pcf" 2>&1 </dev/null) && fail "runeloom ran without a terminal"
