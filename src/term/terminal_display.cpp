@@ -51,6 +51,19 @@ bool CanWriteCellsItself() {
   return tigetflag("am") <= 0 || tigetflag("xenl") > 0;
 }
 
+// The terminal's own sequences that clear it in its default colours (original pair, attributes
+// off, clear), or nothing when it cannot clear.
+std::string ClearText() {
+  const char* clear = tigetstr("clear");
+  if (clear == nullptr || clear == reinterpret_cast<char*>(-1)) return {};
+  std::string text;
+  for (const char* name : {"op", "sgr0"}) {
+    const char* value = tigetstr(name);
+    if (value != nullptr && value != reinterpret_cast<char*>(-1)) text.append(value);
+  }
+  return text.append(clear);
+}
+
 attr_t AttributesOf(const CellStyle& style) {
   attr_t attributes = A_NORMAL;
   if (style.bold) attributes |= A_BOLD;
@@ -66,7 +79,8 @@ TerminalDisplay::TerminalDisplay(const pc::FontBitmap& standardFont, bool unicod
     : standardFont_(standardFont),
       unicode_(unicode),
       depth_(depth),
-      writesCells_(depth == ColourDepth::kDirect || CanWriteCellsItself()) {
+      writesCells_(depth == ColourDepth::kDirect || CanWriteCellsItself()),
+      clearText_(ClearText()) {
   for (std::size_t code = 0; code < shownCodes_.size(); ++code)
     shownCodes_[code] = static_cast<std::uint8_t>(code);
   // Worked out once: every cell drawn needs its style and its character's bytes.
@@ -82,22 +96,42 @@ TerminalDisplay::TerminalDisplay(const pc::FontBitmap& standardFont, bool unicod
     shownTexts_[value].length = static_cast<std::uint8_t>(text.size());
     std::copy(text.begin(), text.end(), shownTexts_[value].bytes.begin());
   }
-  Invalidate();
+  ClearAtStart();
 }
 
 // Clears the terminal at once, in its default colours, and places the screen in its middle.
 void TerminalDisplay::Invalidate() {
+  Forget();
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  leaveok(stdscr, TRUE);
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+// What is drawn, as after a clear.
+void TerminalDisplay::Forget() {
   drawn_.fill(std::nullopt);
   drawnGenerations_.reset();
   cursorStyle_.reset();
   noticeShown_ = false;
   cleared_ = true;
   origin_ = {std::max(0, (COLS - kColumns) / 2), std::max(0, (LINES - kRows) / 2)};
-  werase(stdscr);
-  clearok(curscr, TRUE);
+}
+
+// At the start, a display that sends its cells itself clears the terminal in the same write as
+// the first screen's cells, and ncurses is left with nothing to update. Its own update took a
+// tenth of the time to the first screen, and a write of its own. (Later clears go through
+// ncurses: after its size notice, only ncurses knows what to take off.)
+void TerminalDisplay::ClearAtStart() {
+  if (!writesCells_ || clearText_.empty()) {
+    Invalidate();
+    return;
+  }
+  Forget();
   leaveok(stdscr, TRUE);
-  wnoutrefresh(stdscr);
-  doupdate();
+  untouchwin(stdscr);  // else the first read of a key would update, and clear, the terminal
+  frame_ = clearText_;
 }
 
 void TerminalDisplay::RemovePictures() {
@@ -133,6 +167,7 @@ void TerminalDisplay::DrawNotice() {
                static_cast<int>(line.text.size()));
   ApplyCursorStyle(CursorStyle::kHidden);
   leaveok(stdscr, TRUE);
+  clearok(curscr, TRUE);  // ncurses has not seen the cells sent past it
   wnoutrefresh(stdscr);
   doupdate();
   noticeShown_ = true;
@@ -256,6 +291,9 @@ void TerminalDisplay::PlaceCursor() {
   const pc::DisplayCursor cursor = pc::ReadDisplayCursor();
   const CursorStyle style = CursorStyleOf(cursor);
   if (writesCells_) {
+    // A cursor to hide goes before the cells are sent, one to show after they are: it never
+    // shows among them while they change. (The first screen then ends with its last cell.)
+    if (style == CursorStyle::kHidden) ApplyCursorStyle(style);
     SendDirectFrame();
     if (style != CursorStyle::kHidden) {
       std::string address;

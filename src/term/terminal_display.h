@@ -61,6 +61,8 @@ class TerminalDisplay {
     friend bool operator==(const DrawnCell&, const DrawnCell&) = default;
   };
 
+  void Forget();
+  void ClearAtStart();
   void DrawNotice();
   void UpdateShownCodes(std::uint64_t fontGeneration);
   void DrawChangedCells();
@@ -78,6 +80,7 @@ class TerminalDisplay {
   const ColourDepth depth_;
   // The cells go out as the terminal's sequences, not through ncurses' update.
   const bool writesCells_;
+  const std::string clearText_;  // clears the terminal; empty when only ncurses can
   // The style of each attribute byte, and the bytes that show each code, at this terminal's
   // colour depth and character set.
   static constexpr std::size_t kByteValues = 256;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -52,6 +53,9 @@ class SignalsHeld {
   sigset_t previous_;
 };
 
+// A frame at 60 Hz.
+constexpr std::chrono::milliseconds kGlanceShowsAfter{16};
+
 class TerminalHost : public pc::Host {
  public:
   // beforeFirstDraw: called once, before anything is drawn or read from the terminal.
@@ -79,7 +83,7 @@ class TerminalHost : public pc::Host {
     ownKeysPending_ = 0;  // the program has taken every key typed before
     if (waiting_) TypeHeldMouse();
     if (waiting_) atLastWait_.Remember();
-    display_.Refresh();
+    RefreshUnlessJustShown();
     if (heldMouse_) return;  // what came after the report stays unread until it is typed
     TerminalKeyboard::Outcome outcome = keyboard_.ReadAvailable();
     Handle(outcome);
@@ -95,6 +99,17 @@ class TerminalHost : public pc::Host {
   std::vector<std::vector<std::uint8_t>> LastOutput() const { return atLastWait_.OutputSince(); }
 
  private:
+  // A wait always shows the screen; a glance only when what is shown is a frame old. The program
+  // glances at the keyboard amid its output too (the editor empties it before its first screen
+  // is whole), and the wait that follows comes at once: shown at the glance, the first screen
+  // went out in two parts, the second redrawing much of the first.
+  void RefreshUnlessJustShown() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!waiting_ && now - lastShown_ < kGlanceShowsAfter) return;
+    display_.Refresh();
+    lastShown_ = now;
+  }
+
   static void EndOnSignal() {
     if (const auto code = signals::SignalWatch::CaughtExitCode()) pc::EndProgram(*code);
   }
@@ -153,6 +168,8 @@ class TerminalHost : public pc::Host {
   std::size_t ownKeysPending_ = 0;         // keys pending when the mouse last typed
   bool waiting_ = false;                   // the program waits for a key, not only glances
   pc::ScreenAtLastWait atLastWait_;
+  // The start counts as shown: the terminal's screen is blank, and stays so for a glance.
+  std::chrono::steady_clock::time_point lastShown_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace

@@ -49,6 +49,13 @@ TerminalKeyboard::TerminalKeyboard() {
   // All eight bits of every byte: wgetch strips the eighth unless told, which would turn the
   // bytes of UTF-8 characters into ASCII letters.
   meta(stdscr, TRUE);
+}
+
+// Teaching ncurses the sequences took a fifth of the time to the first screen, before which no
+// key is read: it waits for the first read that may find something.
+void TerminalKeyboard::DefineKeys() {
+  if (keysDefined_) return;
+  keysDefined_ = true;
   int code = kFirstOwnKeyCode;
   // The keypad's sequences replace what the terminal's description says of them: it names
   // some by their Num Lock off meaning (Esc O w as the keypad's upper left, Home), but the
@@ -69,7 +76,18 @@ TerminalKeyboard::TerminalKeyboard() {
   }
 }
 
+// Until the keys are defined nothing has been read, so nothing is kept in ncurses' buffer
+// either: whether the terminal has sent anything is the whole question.
 TerminalKeyboard::Outcome TerminalKeyboard::ReadAvailable() {
+  if (!keysDefined_) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (poll(&input, 1, 0) <= 0) return {};
+  }
+  return ReadDefined();
+}
+
+TerminalKeyboard::Outcome TerminalKeyboard::ReadDefined() {
+  DefineKeys();
   Outcome outcome;
   wtimeout(stdscr, 0);
   while (!outcome.held) {
@@ -83,7 +101,8 @@ TerminalKeyboard::Outcome TerminalKeyboard::ReadAvailable() {
 TerminalKeyboard::Outcome TerminalKeyboard::WaitAndRead(const sigset_t& waitMask) {
   pollfd input{STDIN_FILENO, POLLIN, 0};
   const int ready = ppoll(&input, 1, nullptr, &waitMask);
-  Outcome outcome = ReadAvailable();
+  // Read through ncurses even when a signal ended the wait: a change of size comes as a key.
+  Outcome outcome = ReadDefined();
   if (ready > 0 && (input.revents & kPollErrors)) outcome.closed = true;
   return outcome;
 }

@@ -17,8 +17,8 @@ namespace terminal {
 
 class TerminalKeyboard {
  public:
-  // Asks for 8-bit input and teaches ncurses the xterm-style sequences of modified keys that
-  // the terminal's description lacks.
+  // Asks for 8-bit input. Before the first read that finds input, teaches ncurses the
+  // xterm-style sequences of modified keys that the terminal's description lacks.
   TerminalKeyboard();
 
   struct Outcome {
@@ -51,6 +51,8 @@ class TerminalKeyboard {
   };
   struct Event;  // a key code from ncurses, or a character decoded from the terminal's bytes
 
+  void DefineKeys();
+  Outcome ReadDefined();
   Event Next();
   std::optional<char32_t> DecodeByte(unsigned char byte);
   void Take(const Event& event, Outcome& outcome);
@@ -61,6 +63,7 @@ class TerminalKeyboard {
   static bool IsEscape(const Keystroke& keystroke);
   void Deliver(const KeyInput& input, Outcome& outcome);
 
+  bool keysDefined_ = false;
   std::vector<DefinedKey> defined_;
   int mouseKeyCode_ = -1;  // the code ncurses gives for the start of a mouse report
   MouseReceiver mouseReceiver_;
