@@ -150,6 +150,7 @@ void TerminalDisplay::Refresh() {
   if (drawnGenerations_ == generations) return;
   UpdateShownCodes(generations.font);
   frameStyle_.reset();
+  frameAttribute_.reset();
   frameCursor_.reset();
   DrawChangedCells();
   PlaceCursor();
@@ -183,19 +184,29 @@ void TerminalDisplay::UpdateShownCodes(std::uint64_t fontGeneration) {
   matchedFontGeneration_ = fontGeneration;
 }
 
+// The whole page is read at once, and a cell that continues the run before it (the terminal's
+// cursor is there already) is not looked at for a gap to bridge: the first screen's 2,000
+// cells are most of the time to it.
 void TerminalDisplay::DrawChangedCells() {
+  const pc::DisplayScreen screen = pc::ReadDisplayScreen();
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      const pc::DisplayCell cell = pc::ReadDisplayCell(column, row);
+      const auto index = static_cast<std::size_t>(row * kColumns + column);
+      const pc::DisplayCell cell = screen[index];
       const DrawnCell shown{shownCodes_[cell.character], cell.attribute};
-      std::optional<DrawnCell>& drawn = drawn_[static_cast<std::size_t>(row * kColumns + column)];
+      std::optional<DrawnCell>& drawn = drawn_[index];
       if (drawn == shown) continue;
-      if (writesCells_) BridgeGapBefore(column, row);
+      if (writesCells_ && !FrameCursorAt(column, row)) BridgeGapBefore(column, row);
       DrawCell(column, row, shown);
       drawn = shown;
-      rewritten_.set(static_cast<std::size_t>(row * kColumns + column));
+      rewritten_.set(index);
     }
   }
+}
+
+bool TerminalDisplay::FrameCursorAt(int column, int row) const {
+  return frameCursor_ && frameCursor_->column == origin_.column + column &&
+         frameCursor_->row == origin_.row + row;
 }
 
 // A short run of unchanged cells between two changed ones on a row is sent again, as it is,
@@ -220,7 +231,7 @@ void TerminalDisplay::DrawCell(int column, int row, const DrawnCell& cell) {
   const CellStyle& style = styles_[cell.attribute];
   if (writesCells_) {
     const ShownText& text = shownTexts_[cell.shownCode];
-    AppendDirectCell(origin_.column + column, origin_.row + row, style,
+    AppendDirectCell(origin_.column + column, origin_.row + row, cell.attribute,
                      std::string_view(text.bytes.data(), text.length));
     return;
   }
@@ -235,11 +246,13 @@ void TerminalDisplay::DrawCell(int column, int row, const DrawnCell& cell) {
 
 // The terminal's cursor moves on by itself after a character, so the address is sent only
 // where a run of changed cells begins, and the colours only where they change.
-void TerminalDisplay::AppendDirectCell(int column, int row, const CellStyle& style,
+void TerminalDisplay::AppendDirectCell(int column, int row, std::uint8_t attribute,
                                        std::string_view text) {
   if (!frameCursor_ || frameCursor_->column != column || frameCursor_->row != row)
     AppendAddress(frame_, column, row);
-  if (frameStyle_ != style) {
+  const CellStyle& style = styles_[attribute];
+  // Most cells have the attribute byte of the one before: no need to compare their styles.
+  if (frameAttribute_ != attribute && frameStyle_ != style) {
     if (depth_ == ColourDepth::kDirect) {
       frame_.append(kSgrStart);
       if (style.bold) frame_.append(kSgrBold);
@@ -253,6 +266,7 @@ void TerminalDisplay::AppendDirectCell(int column, int row, const CellStyle& sty
     }
     frameStyle_ = style;
   }
+  frameAttribute_ = attribute;
   frame_.append(text);
   // At the right margin the terminal's cursor waits to wrap: the next cell needs an address.
   frameCursor_.reset();

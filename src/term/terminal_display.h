@@ -71,7 +71,8 @@ class TerminalDisplay {
   void PlaceCursor();
   void ApplyCursorStyle(CursorStyle style);
   short PairOf(const CellStyle& style);
-  void AppendDirectCell(int column, int row, const CellStyle& style, std::string_view text);
+  void AppendDirectCell(int column, int row, std::uint8_t attribute, std::string_view text);
+  bool FrameCursorAt(int column, int row) const;
   void SendDirectFrame();
   void AppendAddress(std::string& out, int column, int row);
 
@@ -110,6 +111,7 @@ class TerminalDisplay {
   // terminal's own cursor has after them.
   std::string frame_;
   std::optional<CellStyle> frameStyle_;
+  std::optional<std::uint8_t> frameAttribute_;  // the attribute byte frameStyle_ came from
   std::optional<Origin> frameCursor_;
   // The cursor address sequences of the terminal's places as first needed, end to end, and for
   // each place (by row) where its own is in that text (0: not yet); made anew when the
