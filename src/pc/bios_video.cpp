@@ -33,9 +33,9 @@ std::uint16_t CellOffset(std::uint8_t row, std::uint8_t column) {
 void LoadStandardFont() {
   VgaAdapter& vga = TheMachine().vga;
   const FontBitmap& font = TheMachine().standardFont;
-  vga.sequencer[seq::kMapMask] = 1u << kFontPlane;
-  vga.sequencer[seq::kMemoryMode] = seq::kExtendedMemory | seq::kOddEvenDisable;
-  vga.graphics[gc::kMiscellaneous] = 1 << gc::kMemoryMapShift;  // A0000h, 64 KB
+  VgaSetSequencer(vga, seq::kMapMask, 1u << kFontPlane);
+  VgaSetSequencer(vga, seq::kMemoryMode, seq::kExtendedMemory | seq::kOddEvenDisable);
+  VgaSetGraphics(vga, gc::kMiscellaneous, 1 << gc::kMemoryMapShift);  // A0000h, 64 KB
   // Each glyph's 16 rows, then the slot's unused 16 lines cleared: one run for the whole font.
   std::array<std::uint8_t, kFontGlyphCount * kFontSlotSize> slots{};
   for (std::size_t code = 0; code < kFontGlyphCount; ++code) {
@@ -63,7 +63,8 @@ void BiosSetVideoMode(std::uint8_t mode) {
   LoadStandardFont();
   if (mode == kMonochromeMode) {
     // The monochrome text screen appears at B0000h.
-    TheMachine().vga.graphics[gc::kMiscellaneous] = (2 << gc::kMemoryMapShift) | gc::kChainOddEven;
+    VgaSetGraphics(TheMachine().vga, gc::kMiscellaneous,
+                   (2 << gc::kMemoryMapShift) | gc::kChainOddEven);
   }
   const std::uint16_t segment = BiosTextSegment();
   FillMemoryWord(segment, 0, kTextColumns * kTextRows,
@@ -125,8 +126,9 @@ void BiosWriteString(std::uint8_t row, std::uint8_t column, std::string_view tex
   const std::uint16_t segment = BiosTextSegment();
   auto at = CellOffset(row, column);
   for (const char character : text) {
-    WriteMemoryByte(segment, at, static_cast<std::uint8_t>(character));
-    WriteMemoryByte(segment, static_cast<std::uint16_t>(at + 1), attribute);
+    WriteMemoryWord(
+        segment, at,
+        static_cast<std::uint16_t>(static_cast<std::uint8_t>(character) | attribute << 8));
     at = static_cast<std::uint16_t>(at + 2);
   }
 }

@@ -19,6 +19,28 @@ void InitBiosData(Machine& m) {
   putWord(bda::kKeyboardBufferLimit, bda::kKeyboardBufferEnd);
 }
 
+std::uint32_t LinearAddress(std::uint16_t segment, std::uint16_t offset) {
+  return ((std::uint32_t{segment} << 4) + offset) & 0xFFFFF;  // 20 address lines
+}
+constexpr std::uint32_t kBiosDataLinear = std::uint32_t{kBiosDataSegment} << 4;
+
+// Every memory access of the emulated programs, inlined into the four accessors.
+[[gnu::always_inline]] inline std::uint8_t ReadLinear(const Machine& m, std::uint32_t linear) {
+  if (linear >= kBiosDataLinear && linear < kBiosDataLinear + kBiosDataSize)
+    return m.biosData[linear - kBiosDataLinear];
+  if (linear >= kVgaWindowBase && linear < kVgaWindowBase + kVgaWindowSize)
+    return VgaHostRead(m.vga, linear - kVgaWindowBase);
+  return 0xFF;
+}
+
+[[gnu::always_inline]] inline void WriteLinear(Machine& m, std::uint32_t linear,
+                                               std::uint8_t value) {
+  if (linear >= kBiosDataLinear && linear < kBiosDataLinear + kBiosDataSize)
+    m.biosData[linear - kBiosDataLinear] = value;
+  else if (linear >= kVgaWindowBase && linear < kVgaWindowBase + kVgaWindowSize)
+    VgaHostWrite(m.vga, linear - kVgaWindowBase, value);
+}
+
 }  // namespace
 
 void ResetMachine(const MachineOptions& options) {
@@ -36,14 +58,26 @@ void ResetMachine(const MachineOptions& options) {
 
 void AttachHost(Host* host) { TheMachine().host = host; }
 
+std::uint8_t ReadMemoryByte(std::uint16_t segment, std::uint16_t offset) {
+  return ReadLinear(TheMachine(), LinearAddress(segment, offset));
+}
+
+void WriteMemoryByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
+  WriteLinear(TheMachine(), LinearAddress(segment, offset), value);
+}
+
 std::uint16_t ReadMemoryWord(std::uint16_t segment, std::uint16_t offset) {
-  return ReadMemoryByte(segment, offset) |
-         (ReadMemoryByte(segment, static_cast<std::uint16_t>(offset + 1)) << 8);
+  Machine& m = TheMachine();
+  const auto next = static_cast<std::uint16_t>(offset + 1);
+  return static_cast<std::uint16_t>(ReadLinear(m, LinearAddress(segment, offset)) |
+                                    ReadLinear(m, LinearAddress(segment, next)) << 8);
 }
 
 void WriteMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value) {
-  WriteMemoryByte(segment, offset, value & 0xFF);
-  WriteMemoryByte(segment, static_cast<std::uint16_t>(offset + 1), value >> 8);
+  Machine& m = TheMachine();
+  const auto next = static_cast<std::uint16_t>(offset + 1);
+  WriteLinear(m, LinearAddress(segment, offset), static_cast<std::uint8_t>(value & 0xFF));
+  WriteLinear(m, LinearAddress(segment, next), static_cast<std::uint8_t>(value >> 8));
 }
 
 // A run inside the VGA window goes to the adapter whole; any other, word by word.
