@@ -1,5 +1,8 @@
 #include "console/console.h"
 
+#include <array>
+#include <span>
+
 #include "pc/bios_data_area.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
@@ -31,24 +34,24 @@ std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row, std::uint16_t wi
 }
 
 // A cell is one word of memory: the character at the even address (the word's low byte), the
-// attribute after it.
+// attribute after it. A row of the rectangle is read whole, changed and written back whole: its
+// cells are distinct words, so that is what changing them one by one leaves.
 template <typename Change>
 void FillRect(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom,
               Change change) {
-  if (top > bottom) return;
+  if (top > bottom || left > right) return;
   const std::uint16_t width = RowWidth();  // nothing in the fill changes the mode
+  std::array<std::uint16_t, 256> buffer;   // columns left..right of one row
+  const std::span<std::uint16_t> cells(buffer.data(), std::size_t{right} - left + 1);
   for (std::uint8_t row = top;; ++row) {
-    if (left <= right) {
-      for (std::uint8_t column = left;; ++column) {
-        const std::uint16_t at = CellOffset(column, row, width);
-        const std::uint16_t cell = pc::ReadMemoryWord(ScreenSegment, at);
-        const auto [character, attribute] =
-            change(static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8));
-        pc::WriteMemoryWord(ScreenSegment, at,
-                            static_cast<std::uint16_t>(character | attribute << 8));
-        if (column == right) break;
-      }
+    const std::uint16_t at = CellOffset(left, row, width);
+    pc::ReadMemoryWords(ScreenSegment, at, cells);
+    for (std::uint16_t& cell : cells) {
+      const auto [character, attribute] =
+          change(static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8));
+      cell = static_cast<std::uint16_t>(character | attribute << 8);
     }
+    pc::WriteMemoryWords(ScreenSegment, at, cells);
     if (row == bottom) break;
   }
 }

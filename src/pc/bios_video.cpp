@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "pc/machine.h"
 #include "pc/text_attribute.h"
@@ -125,11 +126,14 @@ void BiosWriteString(std::uint8_t row, std::uint8_t column, std::string_view tex
                      std::uint8_t attribute) {
   const std::uint16_t segment = BiosTextSegment();
   auto at = CellOffset(row, column);
-  for (const char character : text) {
-    WriteMemoryWord(
-        segment, at,
-        static_cast<std::uint16_t>(static_cast<std::uint8_t>(character) | attribute << 8));
-    at = static_cast<std::uint16_t>(at + 2);
+  std::array<std::uint16_t, kTextColumns> cells;  // a row's worth at a time
+  while (!text.empty()) {
+    const std::size_t count = std::min(text.size(), cells.size());
+    for (std::size_t i = 0; i < count; ++i)
+      cells[i] = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[i]) | attribute << 8);
+    WriteMemoryWords(segment, at, std::span(cells.data(), count));
+    at = static_cast<std::uint16_t>(at + count * 2);
+    text.remove_prefix(count);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 
 #include "pc/bios_data_area.h"
 #include "pc/font_file.h"
@@ -77,6 +78,12 @@ std::uint8_t ReadMemoryByte(std::uint16_t segment, std::uint16_t offset);
 void WriteMemoryByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 std::uint16_t ReadMemoryWord(std::uint16_t segment, std::uint16_t offset);
 void WriteMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+// Words at consecutive word addresses from offset, each wrapping within the segment as a single
+// word access does: the same as reading or writing them one at a time. A run inside the VGA
+// window goes to the adapter whole.
+void ReadMemoryWords(std::uint16_t segment, std::uint16_t offset, std::span<std::uint16_t> words);
+void WriteMemoryWords(std::uint16_t segment, std::uint16_t offset,
+                      std::span<const std::uint16_t> words);
 // The same word at count consecutive word addresses, as a string store (REP STOSW) leaves them.
 void FillMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                     std::uint16_t value);

@@ -247,6 +247,67 @@ inline void VgaHostFillWord(VgaAdapter& vga, std::uint32_t offset, std::uint32_t
   }
 }
 
+// Where a run of size bytes from kVgaWindowBase + offset starts in the planes, when the routing
+// takes it whole: inside the aperture, not wrapping at the planes' end, from an even address in
+// odd/even addressing (an odd offset mask). Nothing otherwise.
+inline std::optional<std::uint32_t> OddEvenRunStart(std::uint32_t offsetMask,
+                                                    const VgaHostRouting& route,
+                                                    std::uint32_t offset, std::uint32_t size) {
+  const std::uint32_t first = offset - route.apertureBase;
+  const bool inside = first < route.apertureSize && size <= route.apertureSize - first;
+  if (!inside || (offsetMask & 1) != 0 || (first & 1) != 0 ||
+      (first & (kPlaneSize - 1)) + size > kPlaneSize)
+    return std::nullopt;
+  return first & offsetMask;
+}
+
+// Words at consecutive word addresses from kVgaWindowBase + offset, as a string move of words
+// (REP MOVSW) writes them: the same as writing their bytes one at a time, low byte first. In
+// odd/even addressing with the run taken whole, the low bytes go straight into the even planes
+// and the high bytes into the odd ones, every other byte of each; else byte by byte.
+inline void VgaHostWriteWords(VgaAdapter& vga, std::uint32_t offset,
+                              std::span<const std::uint16_t> words) {
+  const auto size = static_cast<std::uint32_t>(words.size() * 2);
+  const auto start = OddEvenRunStart(vga.routing.writeOffsetMask, vga.routing, offset, size);
+  if (words.empty() || !start) {
+    for (std::uint32_t i = 0; i < size; ++i) {
+      const std::uint16_t word = words[i / 2];
+      VgaHostWrite(vga, offset + i, static_cast<std::uint8_t>(i % 2 ? word >> 8 : word & 0xFF));
+    }
+    return;
+  }
+  for (const unsigned half : {0u, 1u}) {  // the even planes take the low bytes
+    for (unsigned mask = vga.routing.writePlanes[half]; mask != 0; mask &= mask - 1) {
+      const int plane = std::countr_zero(mask);
+      std::uint8_t* const bytes = vga.planes[plane].data() + *start;
+      for (std::size_t i = 0; i < words.size(); ++i)
+        bytes[i * 2] = static_cast<std::uint8_t>(words[i] >> (half * 8));
+      vga.planeGeneration[plane] += words.size();
+    }
+  }
+}
+
+// Words read from consecutive word addresses from kVgaWindowBase + offset, as a string move of
+// words from display memory reads them: the same as reading their bytes one at a time. With host
+// odd/even on and the run taken whole, the low bytes come from the selected pair's even plane and
+// the high bytes from its odd one; else byte by byte.
+inline void VgaHostReadWords(const VgaAdapter& vga, std::uint32_t offset,
+                             std::span<std::uint16_t> words) {
+  const auto size = static_cast<std::uint32_t>(words.size() * 2);
+  const auto start = OddEvenRunStart(vga.routing.readOffsetMask, vga.routing, offset, size);
+  if (words.empty() || !start) {
+    for (std::uint32_t i = 0; i < size; i += 2) {
+      words[i / 2] = static_cast<std::uint16_t>(VgaHostRead(vga, offset + i) |
+                                                VgaHostRead(vga, offset + i + 1) << 8);
+    }
+    return;
+  }
+  const std::uint8_t* const low = vga.planes[vga.routing.readPlane[0]].data() + *start;
+  const std::uint8_t* const high = vga.planes[vga.routing.readPlane[1]].data() + *start;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    words[i] = static_cast<std::uint16_t>(low[i * 2] | high[i * 2] << 8);
+}
+
 // The register values of a colour text mode, as a mode set leaves them.
 void VgaSetColourTextRegisters(VgaAdapter& vga);
 

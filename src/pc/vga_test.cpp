@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "pc/display.h"
 #include "pc/machine.h"
@@ -196,9 +198,9 @@ TEST_F(VgaTest, DisplayGlyphIsTheFirst16BytesOfTheSlot) {
   for (int line = 0; line < kGlyphHeight; ++line) EXPECT_EQ(glyph[line], line + 1);
 }
 
-// A run or a word fill written in one call leaves the planes and generations exactly as the
-// same bytes written one at a time, for the register settings that take their fast paths and
-// those that do not.
+// A run, a run of words or a word fill written in one call leaves the planes and generations
+// exactly as the same bytes written one at a time, for the register settings that take their fast
+// paths and those that do not.
 TEST(VgaRunTest, RunsAndFillsEqualBytesWrittenOneByOne) {
   struct Case {
     const char* what;
@@ -219,6 +221,13 @@ TEST(VgaRunTest, RunsAndFillsEqualBytesWrittenOneByOne) {
       {"across the end of the A0000h map", 1u << kFontPlane,
        seq::kExtendedMemory | seq::kOddEvenDisable, 1 << gc::kMemoryMapShift, 0xFFF8},
       {"wrapping in the 128 KB map", 0x0F, seq::kExtendedMemory | seq::kOddEvenDisable, 0, 0xFFF8},
+      {"odd/even, all four planes, inside B8000h", 0x0F, seq::kExtendedMemory,
+       3 << gc::kMemoryMapShift, 0x18000 + 0x200},
+      {"odd/even, odd planes only", 0x0A, seq::kExtendedMemory, 3 << gc::kMemoryMapShift,
+       0x18000 + 0x40},
+      {"odd/even at A0000h, wrapping in the 128 KB map", 0x03, seq::kExtendedMemory, 0, 0xFFF0},
+      {"odd/even, starting below B8000h", 0x03, seq::kExtendedMemory, 3 << gc::kMemoryMapShift,
+       0x18000 - 0x10},
   });
   std::array<std::uint8_t, 40> bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
@@ -231,11 +240,18 @@ TEST(VgaRunTest, RunsAndFillsEqualBytesWrittenOneByOne) {
     VgaAdapter run = one;
     VgaAdapter fill = one;
     VgaAdapter words = one;
+    VgaAdapter wordRun = one;
     for (std::size_t i = 0; i < bytes.size(); ++i)
       VgaHostWrite(one, c.offset + static_cast<std::uint32_t>(i), bytes[i]);
     VgaHostWriteRun(run, c.offset, bytes);
     EXPECT_EQ(run.planes, one.planes);
     EXPECT_EQ(run.planeGeneration, one.planeGeneration);
+    std::array<std::uint16_t, bytes.size() / 2> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      pairs[i] = static_cast<std::uint16_t>(bytes[i * 2] | bytes[i * 2 + 1] << 8);
+    VgaHostWriteWords(wordRun, c.offset, pairs);
+    EXPECT_EQ(wordRun.planes, one.planes);
+    EXPECT_EQ(wordRun.planeGeneration, one.planeGeneration);
     constexpr std::uint16_t kWord = 0x1E41;
     constexpr std::uint32_t kWords = 20;
     for (std::uint32_t i = 0; i < kWords * 2; ++i)
@@ -374,6 +390,45 @@ TEST(VgaRoutingTest, ModeSetsLeaveTheRoutingTheRegistersGive) {
   EXPECT_EQ(VgaAdapter{}.routing, RouteHostAccess({}, {}));
 }
 
+// A run of words read in one call is the same as its bytes read one at a time, for the read
+// settings that take the fast path (host odd/even, the run inside the aperture from an even
+// address) and those that do not.
+TEST(VgaRunTest, WordRunsReadAsBytesOneByOne) {
+  struct Case {
+    const char* what;
+    std::uint8_t graphicsMode, miscellaneous;
+    std::uint32_t offset;
+  };
+  constexpr auto kCases = std::to_array<Case>({
+      {"odd/even text at B8000h", gc::kHostOddEven, 3 << gc::kMemoryMapShift, 0x18000 + 0x0A0},
+      {"from an odd address", gc::kHostOddEven, 3 << gc::kMemoryMapShift, 0x18000 + 0x0A1},
+      {"across the end of B8000h", gc::kHostOddEven, 3 << gc::kMemoryMapShift, 0x18000 + 0x7FF0},
+      {"starting below B8000h", gc::kHostOddEven, 3 << gc::kMemoryMapShift, 0x18000 - 0x10},
+      {"wrapping in the 128 KB map", gc::kHostOddEven, 0, 0xFFF0},
+      {"sequential reads", 0x00, 1 << gc::kMemoryMapShift, 0x0100},
+  });
+  VgaAdapter vga;
+  for (int plane = 0; plane < kPlaneCount; ++plane) {
+    for (std::uint32_t i = 0; i < kPlaneSize; ++i)
+      vga.planes[plane][i] = static_cast<std::uint8_t>(plane * 0x40 + i * 13 % 0x3F);
+  }
+  for (const Case& c : kCases) {
+    for (std::uint8_t readMapSelect = 0; readMapSelect < 4; ++readMapSelect) {
+      SCOPED_TRACE(testing::Message() << c.what << ", read map " << +readMapSelect);
+      VgaSetGraphics(vga, gc::kGraphicsMode, c.graphicsMode);
+      VgaSetGraphics(vga, gc::kMiscellaneous, c.miscellaneous);
+      VgaSetGraphics(vga, gc::kReadMapSelect, readMapSelect);
+      std::array<std::uint16_t, 20> words{};
+      VgaHostReadWords(vga, c.offset, words);
+      for (std::uint32_t i = 0; i < words.size(); ++i) {
+        ASSERT_EQ(words[i],
+                  VgaHostRead(vga, c.offset + i * 2) | VgaHostRead(vga, c.offset + i * 2 + 1) << 8)
+            << i;
+      }
+    }
+  }
+}
+
 // Display memory starts as zeros, and a copy is a copy, not a second view of the same pages.
 TEST(DisplayMemoryTest, StartsZeroAndCopiesAreIndependent) {
   DisplayMemory memory;
@@ -398,52 +453,90 @@ TEST(MemoryTest, UnmodelledMemoryReadsFFAndIgnoresWrites) {
   EXPECT_EQ(ReadMemoryWord(0xF000, 0xFFF0), 0xFFFF);
 }
 
-// A word access is its two bytes, the second at offset + 1 within the segment: across the BIOS
-// data area's end, the VGA window's edges, a segment's wrap and unmodelled memory, in odd/even
-// and in sequential addressing.
-TEST(MemoryTest, WordAccessesAreTheirTwoBytes) {
+// What two ways of writing memory leave: the same BIOS data, planes and generations, and the
+// same words read back from where they wrote.
+using Memory = std::function<void()>;
+using Words = std::function<std::vector<std::uint16_t>()>;
+void ExpectSameEffect(const Memory& powerOn, const Memory& oneWay, const Memory& otherWay,
+                      const Words& readOneWay, const Words& readOtherWay) {
+  powerOn();
+  oneWay();
+  const Machine& machine = TheMachine();
+  const auto biosData = machine.biosData;
+  const DisplayMemory planes = machine.vga.planes;
+  const auto generations = machine.vga.planeGeneration;
+  const std::vector<std::uint16_t> read = readOneWay();
+  powerOn();
+  otherWay();
+  EXPECT_EQ(machine.biosData, biosData);
+  EXPECT_EQ(machine.vga.planes, planes);
+  EXPECT_EQ(machine.vga.planeGeneration, generations);
+  EXPECT_EQ(readOtherWay(), read);
+}
+
+// A word access is its two bytes, the second at offset + 1 within the segment, and a run of
+// words is its words one at a time: across the BIOS data area's end, the VGA window's edges, a
+// segment's wrap and unmodelled memory, in odd/even and in sequential addressing.
+TEST(MemoryTest, WordsAreTheirBytesAndRunsTheirWords) {
   struct Place {
     std::uint16_t segment, offset;
   };
   constexpr auto kPlaces = std::to_array<Place>({
       {kBiosDataSegment, 0x001A},  // the keyboard head
-      {kBiosDataSegment, 0x00FF},  // the BIOS data area's last byte, then unmodelled memory
-      {0x9FFF, 0x000F},            // below the VGA window, then its first byte
+      {kBiosDataSegment, 0x00FB},  // the BIOS data area's end, then unmodelled memory
+      {0x9FFF, 0x000B},            // below the VGA window, then into it
       {0xB800, 0x0000},
       {0xB800, 0x0F9F},  // an odd address: an attribute, then the next cell's character
-      {0xB000, 0x7FFF},  // the monochrome window's end, then the colour window
-      {0xB800, 0xFFFF},  // the segment wraps: the second byte is at B800:0000
-      {0xBFFF, 0x000F},  // the window's last byte, then linear C0000h
+      {0xB000, 0x7FFB},  // the monochrome window's end, then the colour window
+      {0xB800, 0xFFFB},  // the segment wraps to B800:0000
+      {0xA000, 0xFFFB},  // the segment wraps inside the A0000h map
+      {0xBFFF, 0x000B},  // the window's end, then linear C0000h
   });
+  constexpr std::size_t kRun = 3;
   for (const bool sequential : {false, true}) {
-    const auto powerOn = [sequential] {
+    const Memory powerOn = [sequential] {
       ResetMachine();
       if (!sequential) return;
       OutWord(kSequencerIndexPort,
               IndexValue(seq::kMemoryMode, seq::kExtendedMemory | seq::kOddEvenDisable));
       OutWord(kSequencerIndexPort, IndexValue(seq::kMapMask, 0x0F));
       OutWord(kGraphicsIndexPort, IndexValue(gc::kGraphicsMode, 0x00));
-      OutWord(kGraphicsIndexPort, IndexValue(gc::kMiscellaneous, 0x00));
+      OutWord(kGraphicsIndexPort, IndexValue(gc::kMiscellaneous, 1 << gc::kMemoryMapShift));
     };
-    for (const Place& place : kPlaces) {
-      SCOPED_TRACE(testing::Message() << std::hex << place.segment << ":" << place.offset
+    for (const auto [segment, offset] : kPlaces) {
+      SCOPED_TRACE(testing::Message() << std::hex << segment << ":" << offset
                                       << (sequential ? " sequential" : " odd/even"));
-      const auto next = static_cast<std::uint16_t>(place.offset + 1);
-      powerOn();
-      WriteMemoryByte(place.segment, place.offset, 0x11);
-      WriteMemoryByte(place.segment, next, 0x22);
-      const Machine& machine = TheMachine();
-      const auto biosData = machine.biosData;
-      const DisplayMemory planes = machine.vga.planes;
-      const auto generations = machine.vga.planeGeneration;
-      const auto read = static_cast<std::uint16_t>(ReadMemoryByte(place.segment, place.offset) |
-                                                   ReadMemoryByte(place.segment, next) << 8);
-      powerOn();
-      WriteMemoryWord(place.segment, place.offset, 0x2211);
-      EXPECT_EQ(machine.biosData, biosData);
-      EXPECT_EQ(machine.vga.planes, planes);
-      EXPECT_EQ(machine.vga.planeGeneration, generations);
-      EXPECT_EQ(ReadMemoryWord(place.segment, place.offset), read);
+      const auto at = [offset](std::size_t i) { return static_cast<std::uint16_t>(offset + i); };
+      ExpectSameEffect(
+          powerOn,
+          [&] {
+            WriteMemoryByte(segment, at(0), 0x11);
+            WriteMemoryByte(segment, at(1), 0x22);
+          },
+          [&] { WriteMemoryWord(segment, at(0), 0x2211); },
+          [&] {
+            return std::vector<std::uint16_t>{static_cast<std::uint16_t>(
+                ReadMemoryByte(segment, at(0)) | ReadMemoryByte(segment, at(1)) << 8)};
+          },
+          [&] { return std::vector<std::uint16_t>{ReadMemoryWord(segment, at(0))}; });
+      constexpr std::array<std::uint16_t, kRun> kWords{0x1E41, 0x7042, 0x0743};
+      ExpectSameEffect(
+          powerOn,
+          [&] {
+            for (std::size_t i = 0; i < kRun; ++i) WriteMemoryWord(segment, at(i * 2), kWords[i]);
+          },
+          [&] { WriteMemoryWords(segment, offset, kWords); },
+          [&] {
+            std::vector<std::uint16_t> words;
+            for (std::size_t i = 0; i < kRun; ++i)
+              words.push_back(ReadMemoryWord(segment, at(i * 2)));
+            return words;
+          },
+          [&] {
+            std::vector<std::uint16_t> words(kRun);
+            ReadMemoryWords(segment, offset, words);
+            return words;
+          });
     }
   }
 }
