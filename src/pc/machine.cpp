@@ -55,6 +55,11 @@ std::optional<std::uint32_t> VgaWindowRun(std::uint16_t segment, std::uint16_t o
 
 }  // namespace
 
+Machine& TheMachine() {
+  static Machine machine;
+  return machine;
+}
+
 void ResetMachine(const MachineOptions& options) {
   Machine& m = TheMachine();
   // Made anew in place, display memory included (fresh zero pages, see DisplayMemory).

@@ -50,12 +50,9 @@ struct MachineOptions {
   const FontBitmap* standardFont = nullptr;  // nothing: the built-in font
 };
 
-// Inline: every memory and port access of the emulated programs asks for it, tens of thousands
-// of times before the first screen.
-inline Machine& TheMachine() {
-  static Machine machine;
-  return machine;
-}
+// Made at its first use. Out of line: inlined, the check of whether it is made yet would be a
+// comparison in every caller, which the fuzzers' coverage instrumentation traces.
+Machine& TheMachine();
 // Powers the machine on afresh: mode set, font loaded, keyboard empty, no host.
 void ResetMachine(const MachineOptions& options = {});
 void AttachHost(Host* host);
