@@ -5,9 +5,10 @@ if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   message(FATAL_ERROR "RUNELOOM_FUZZ needs clang: configure with -DCMAKE_CXX_COMPILER=clang++")
 endif()
 set(RUNELOOM_FUZZ_SANITIZERS address,undefined)
-# Optimised a little whatever the build type: the machine's memory and VGA emulation runs for
-# every key, and unoptimised it would cut the executions per second tenfold.
-add_compile_options(-fsanitize=fuzzer-no-link,${RUNELOOM_FUZZ_SANITIZERS} -O1 -g
+# Optimised whatever the build type: the machine's memory and VGA emulation runs for every key,
+# and unoptimised it would cut the executions per second tenfold; -O2 rather than -O1 inlines
+# the sanitizers' checked accessors, a tenth less time for the editor target.
+add_compile_options(-fsanitize=fuzzer-no-link,${RUNELOOM_FUZZ_SANITIZERS} -O2 -g
                     -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 # What coverage leaves untraced, and why: fuzz/coverage_ignorelist.txt. The compiler reads a copy
 # whose name carries the list's digest: ninja and a compiler cache do not read the list, and a
