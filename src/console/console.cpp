@@ -1,5 +1,8 @@
 #include "console/console.h"
 
+#include <array>
+#include <span>
+
 #include "pc/bios_data_area.h"
 #include "pc/bios_keyboard.h"
 #include "pc/bios_video.h"
@@ -20,30 +23,35 @@ constexpr std::uint16_t kMode40Columns50Rows = 0x101;
 constexpr std::uint8_t kHiddenStart = 0x10, kHiddenEnd = 0x00;
 constexpr std::uint8_t kOverwriteStart = 0x00, kOverwriteEnd = 0x04;
 
-// The row width follows the recorded mode at every access.
+// The row width follows the recorded mode, read afresh by every call of the console.
 std::uint16_t RowWidth() {
   const std::uint16_t mode = pc::ConsoleRecordedMode();
   return (mode == kMode40Columns || mode == kMode40Columns50Rows) ? 40 : pc::kTextColumns;
 }
 
-std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row) {
-  return static_cast<std::uint16_t>(((row - 1) * RowWidth() + (column - 1)) * 2);
+std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row, std::uint16_t width) {
+  return static_cast<std::uint16_t>(((row - 1) * width + (column - 1)) * 2);
 }
 
+// A cell is one word of memory: the character at the even address (the word's low byte), the
+// attribute after it. A row of the rectangle is read whole, changed and written back whole: its
+// cells are distinct words, so that is what changing them one by one leaves.
 template <typename Change>
 void FillRect(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom,
               Change change) {
-  if (top > bottom) return;
+  if (top > bottom || left > right) return;
+  const std::uint16_t width = RowWidth();  // nothing in the fill changes the mode
+  std::array<std::uint16_t, 256> buffer;   // columns left..right of one row
+  const std::span<std::uint16_t> cells(buffer.data(), std::size_t{right} - left + 1);
   for (std::uint8_t row = top;; ++row) {
-    if (left <= right) {
-      for (std::uint8_t column = left;; ++column) {
-        const std::uint16_t cell = ReadCell(column, row);
-        const auto [character, attribute] =
-            change(static_cast<std::uint8_t>(cell >> 8), static_cast<std::uint8_t>(cell & 0xFF));
-        WriteCell(column, row, character, attribute);
-        if (column == right) break;
-      }
+    const std::uint16_t at = CellOffset(left, row, width);
+    pc::ReadMemoryWords(ScreenSegment, at, cells);
+    for (std::uint16_t& cell : cells) {
+      const auto [character, attribute] =
+          change(static_cast<std::uint8_t>(cell & 0xFF), static_cast<std::uint8_t>(cell >> 8));
+      cell = static_cast<std::uint16_t>(character | attribute << 8);
     }
+    pc::WriteMemoryWords(ScreenSegment, at, cells);
     if (row == bottom) break;
   }
 }
@@ -80,18 +88,16 @@ void WriteAt(std::uint8_t column, std::uint8_t row, const ShortString& text) {
   }
 }
 
+// The character high, the attribute low.
 std::uint16_t ReadCell(std::uint8_t column, std::uint8_t row) {
-  const std::uint16_t at = CellOffset(column, row);
-  return static_cast<std::uint16_t>(
-      (pc::ReadMemoryByte(ScreenSegment, at) << 8) |
-      pc::ReadMemoryByte(ScreenSegment, static_cast<std::uint16_t>(at + 1)));
+  const std::uint16_t cell = pc::ReadMemoryWord(ScreenSegment, CellOffset(column, row, RowWidth()));
+  return static_cast<std::uint16_t>((cell << 8) | (cell >> 8));
 }
 
 void WriteCell(std::uint8_t column, std::uint8_t row, std::uint8_t character,
                std::uint8_t attribute) {
-  const std::uint16_t at = CellOffset(column, row);
-  pc::WriteMemoryByte(ScreenSegment, at, character);
-  pc::WriteMemoryByte(ScreenSegment, static_cast<std::uint16_t>(at + 1), attribute);
+  pc::WriteMemoryWord(ScreenSegment, CellOffset(column, row, RowWidth()),
+                      static_cast<std::uint16_t>(character | attribute << 8));
 }
 
 void FillRectChar(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom,

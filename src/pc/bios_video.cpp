@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "pc/machine.h"
 #include "pc/text_attribute.h"
@@ -33,9 +34,9 @@ std::uint16_t CellOffset(std::uint8_t row, std::uint8_t column) {
 void LoadStandardFont() {
   VgaAdapter& vga = TheMachine().vga;
   const FontBitmap& font = TheMachine().standardFont;
-  vga.sequencer[seq::kMapMask] = 1u << kFontPlane;
-  vga.sequencer[seq::kMemoryMode] = seq::kExtendedMemory | seq::kOddEvenDisable;
-  vga.graphics[gc::kMiscellaneous] = 1 << gc::kMemoryMapShift;  // A0000h, 64 KB
+  VgaSetSequencer(vga, seq::kMapMask, 1u << kFontPlane);
+  VgaSetSequencer(vga, seq::kMemoryMode, seq::kExtendedMemory | seq::kOddEvenDisable);
+  VgaSetGraphics(vga, gc::kMiscellaneous, 1 << gc::kMemoryMapShift);  // A0000h, 64 KB
   // Each glyph's 16 rows, then the slot's unused 16 lines cleared: one run for the whole font.
   std::array<std::uint8_t, kFontGlyphCount * kFontSlotSize> slots{};
   for (std::size_t code = 0; code < kFontGlyphCount; ++code) {
@@ -63,7 +64,8 @@ void BiosSetVideoMode(std::uint8_t mode) {
   LoadStandardFont();
   if (mode == kMonochromeMode) {
     // The monochrome text screen appears at B0000h.
-    TheMachine().vga.graphics[gc::kMiscellaneous] = (2 << gc::kMemoryMapShift) | gc::kChainOddEven;
+    VgaSetGraphics(TheMachine().vga, gc::kMiscellaneous,
+                   (2 << gc::kMemoryMapShift) | gc::kChainOddEven);
   }
   const std::uint16_t segment = BiosTextSegment();
   FillMemoryWord(segment, 0, kTextColumns * kTextRows,
@@ -124,10 +126,14 @@ void BiosWriteString(std::uint8_t row, std::uint8_t column, std::string_view tex
                      std::uint8_t attribute) {
   const std::uint16_t segment = BiosTextSegment();
   auto at = CellOffset(row, column);
-  for (const char character : text) {
-    WriteMemoryByte(segment, at, static_cast<std::uint8_t>(character));
-    WriteMemoryByte(segment, static_cast<std::uint16_t>(at + 1), attribute);
-    at = static_cast<std::uint16_t>(at + 2);
+  std::array<std::uint16_t, kTextColumns> cells;  // a row's worth at a time
+  while (!text.empty()) {
+    const std::size_t count = std::min(text.size(), cells.size());
+    for (std::size_t i = 0; i < count; ++i)
+      cells[i] = static_cast<std::uint16_t>(static_cast<std::uint8_t>(text[i]) | attribute << 8);
+    WriteMemoryWords(segment, at, std::span(cells.data(), count));
+    at = static_cast<std::uint16_t>(at + count * 2);
+    text.remove_prefix(count);
   }
 }
 

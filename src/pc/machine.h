@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 
 #include "pc/bios_data_area.h"
 #include "pc/font_file.h"
@@ -49,12 +50,9 @@ struct MachineOptions {
   const FontBitmap* standardFont = nullptr;  // nothing: the built-in font
 };
 
-// Inline: every memory and port access of the emulated programs asks for it, tens of thousands
-// of times before the first screen.
-inline Machine& TheMachine() {
-  static Machine machine;
-  return machine;
-}
+// Made at its first use. Out of line: inlined, the check of whether it is made yet would be a
+// comparison in every caller, which the fuzzers' coverage instrumentation traces.
+Machine& TheMachine();
 // Powers the machine on afresh: mode set, font loaded, keyboard empty, no host.
 void ResetMachine(const MachineOptions& options = {});
 void AttachHost(Host* host);
@@ -69,34 +67,20 @@ class ScopedHost {
 };
 
 // Processor memory, segment:offset. The BIOS data area and the VGA window are modelled;
-// elsewhere reads give FFh and writes vanish. The byte accesses are inline: every character the
-// program shows and every BIOS variable it reads goes through them.
-inline std::uint32_t LinearAddress(std::uint16_t segment, std::uint16_t offset) {
-  return ((std::uint32_t{segment} << 4) + offset) & 0xFFFFF;  // 20 address lines
-}
-inline constexpr std::uint32_t kBiosDataLinear = std::uint32_t{kBiosDataSegment} << 4;
-
-inline std::uint8_t ReadMemoryByte(std::uint16_t segment, std::uint16_t offset) {
-  const std::uint32_t linear = LinearAddress(segment, offset);
-  Machine& m = TheMachine();
-  if (linear >= kBiosDataLinear && linear < kBiosDataLinear + kBiosDataSize)
-    return m.biosData[linear - kBiosDataLinear];
-  if (linear >= kVgaWindowBase && linear < kVgaWindowBase + kVgaWindowSize)
-    return VgaHostRead(m.vga, linear - kVgaWindowBase);
-  return 0xFF;
-}
-
-inline void WriteMemoryByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value) {
-  const std::uint32_t linear = LinearAddress(segment, offset);
-  Machine& m = TheMachine();
-  if (linear >= kBiosDataLinear && linear < kBiosDataLinear + kBiosDataSize)
-    m.biosData[linear - kBiosDataLinear] = value;
-  else if (linear >= kVgaWindowBase && linear < kVgaWindowBase + kVgaWindowSize)
-    VgaHostWrite(m.vga, linear - kVgaWindowBase, value);
-}
-
+// elsewhere reads give FFh and writes vanish. A word is two bytes, the low one at offset and the
+// high one at offset + 1 within the segment, and takes one call: a character and its attribute
+// are one word of the text screen. One copy of each, in machine.cpp, where the address decoding
+// and the adapter's routing are inlined.
+std::uint8_t ReadMemoryByte(std::uint16_t segment, std::uint16_t offset);
+void WriteMemoryByte(std::uint16_t segment, std::uint16_t offset, std::uint8_t value);
 std::uint16_t ReadMemoryWord(std::uint16_t segment, std::uint16_t offset);
 void WriteMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t value);
+// Words at consecutive word addresses from offset, each wrapping within the segment as a single
+// word access does: the same as reading or writing them one at a time. A run inside the VGA
+// window goes to the adapter whole.
+void ReadMemoryWords(std::uint16_t segment, std::uint16_t offset, std::span<std::uint16_t> words);
+void WriteMemoryWords(std::uint16_t segment, std::uint16_t offset,
+                      std::span<const std::uint16_t> words);
 // The same word at count consecutive word addresses, as a string store (REP STOSW) leaves them.
 void FillMemoryWord(std::uint16_t segment, std::uint16_t offset, std::uint16_t count,
                     std::uint16_t value);

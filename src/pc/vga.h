@@ -25,19 +25,100 @@ inline constexpr int kAttributePlane = 1;
 inline constexpr int kFontPlane = 2;
 inline constexpr std::uint32_t kFontSlotSize = 32;
 
+struct MemoryMap {
+  std::uint32_t base;  // offset from A0000h
+  std::uint32_t size;
+};
+
+// Miscellaneous register bits 2..3: where display memory appears to the processor.
+inline constexpr auto kMemoryMaps = std::to_array<MemoryMap>({
+    /* 0 */ {0x00000, 0x20000},  // A0000h..BFFFFh
+    /* 1 */ {0x00000, 0x10000},  // A0000h..AFFFFh
+    /* 2 */ {0x10000, 0x08000},  // B0000h..B7FFFh
+    /* 3 */ {0x18000, 0x08000},  // B8000h..BFFFFh
+});
+static_assert(kMemoryMaps.size() == 4);
+
+using SequencerRegisters = std::array<std::uint8_t, seq::kRegisterCount>;
+using GraphicsRegisters = std::array<std::uint8_t, gc::kRegisterCount>;
+
+// Where a processor access at kVgaWindowBase + offset lands, as the sequencer and graphics
+// controller registers decide it: worked out whenever one of them is stored, so that an access,
+// made for every character the program shows, costs one range check and a look-up by address
+// bit 0 instead of decoding five registers.
+//
+// The Miscellaneous register's map select places the aperture; an address in it reaches byte
+// (address mod 64 KB) of the planes. Writes reach the planes enabled in Map Mask; with odd/even
+// addressing (Memory Mode bit 2 clear) an even address reaches planes 0 and 2, an odd one planes
+// 1 and 3, both at the even address: that is how characters and attributes interleave at B8000h.
+// Reads (read mode 0) return the plane that Read Map Select names; with host odd/even on
+// (Graphics Mode bit 4), address bit 0 chooses between the two planes of the selected pair, again
+// at the even address.
+struct VgaHostRouting {
+  std::uint32_t apertureBase;  // offsets from A0000h
+  std::uint32_t apertureSize;
+  std::uint32_t writeOffsetMask;  // the address bits that pick the byte within a plane
+  std::uint32_t readOffsetMask;
+  std::array<std::uint8_t, 2> writePlanes;  // by address bit 0: a mask of planes
+  std::array<std::uint8_t, 2> readPlane;    // by address bit 0: a plane number
+
+  friend bool operator==(const VgaHostRouting&, const VgaHostRouting&) = default;
+};
+
+constexpr VgaHostRouting RouteHostAccess(const SequencerRegisters& sequencer,
+                                         const GraphicsRegisters& graphics) {
+  constexpr std::uint32_t kWithinPlane = kPlaneSize - 1;
+  constexpr std::uint32_t kEvenAddress = kWithinPlane & ~1u;
+  constexpr std::uint8_t kEvenPlanes = 0b0101, kOddPlanes = 0b1010;
+  const MemoryMap& map =
+      kMemoryMaps[(graphics[gc::kMiscellaneous] & gc::kMemoryMapMask) >> gc::kMemoryMapShift];
+  const auto mapMask = static_cast<std::uint8_t>(sequencer[seq::kMapMask] & 0x0F);
+  const bool writeOddEven = !(sequencer[seq::kMemoryMode] & seq::kOddEvenDisable);
+  const auto selected = static_cast<std::uint8_t>(graphics[gc::kReadMapSelect] & 0x03);
+  const bool readOddEven = graphics[gc::kGraphicsMode] & gc::kHostOddEven;
+  const auto pair = static_cast<std::uint8_t>(selected & 0b10);
+  return {
+      .apertureBase = map.base,
+      .apertureSize = map.size,
+      .writeOffsetMask = writeOddEven ? kEvenAddress : kWithinPlane,
+      .readOffsetMask = readOddEven ? kEvenAddress : kWithinPlane,
+      .writePlanes = writeOddEven ? std::array{static_cast<std::uint8_t>(mapMask & kEvenPlanes),
+                                               static_cast<std::uint8_t>(mapMask & kOddPlanes)}
+                                  : std::array{mapMask, mapMask},
+      .readPlane = readOddEven ? std::array{pair, static_cast<std::uint8_t>(pair | 1)}
+                               : std::array{selected, selected},
+  };
+}
+
+// The sequencer's and graphics controller's registers are stored only through VgaWritePort,
+// VgaSetSequencer and VgaSetGraphics, which keep the routing in step with them.
 struct VgaAdapter {
   std::uint8_t sequencerIndex = 0;
-  std::array<std::uint8_t, seq::kRegisterCount> sequencer{};
+  SequencerRegisters sequencer{};
   std::uint8_t graphicsIndex = 0;
-  std::array<std::uint8_t, gc::kRegisterCount> graphics{};
+  GraphicsRegisters graphics{};
   std::uint8_t crtcIndex = 0;
   std::array<std::uint8_t, crtc::kRegisterCount> crtc{};
+  VgaHostRouting routing = RouteHostAccess(sequencer, graphics);
   DisplayMemory planes;
   // Bumped by every store into a plane or a cursor register, so that a front end redraws only
   // what may have changed.
   std::array<std::uint64_t, kPlaneCount> planeGeneration{};
   std::uint64_t cursorGeneration = 0;
 };
+
+// A register index past the modelled ones stores nothing.
+inline void VgaSetSequencer(VgaAdapter& vga, std::uint8_t index, std::uint8_t value) {
+  if (index >= vga.sequencer.size()) return;
+  vga.sequencer[index] = value;
+  vga.routing = RouteHostAccess(vga.sequencer, vga.graphics);
+}
+
+inline void VgaSetGraphics(VgaAdapter& vga, std::uint8_t index, std::uint8_t value) {
+  if (index >= vga.graphics.size()) return;
+  vga.graphics[index] = value;
+  vga.routing = RouteHostAccess(vga.sequencer, vga.graphics);
+}
 
 // The adapter's index and data ports. Inline: the BIOS moves the cursor through them for every
 // character the program writes.
@@ -47,13 +128,13 @@ inline void VgaWritePort(VgaAdapter& vga, std::uint16_t port, std::uint8_t value
       vga.sequencerIndex = value;
       break;
     case kSequencerDataPort:
-      if (vga.sequencerIndex < vga.sequencer.size()) vga.sequencer[vga.sequencerIndex] = value;
+      VgaSetSequencer(vga, vga.sequencerIndex, value);
       break;
     case kGraphicsIndexPort:
       vga.graphicsIndex = value;
       break;
     case kGraphicsDataPort:
-      if (vga.graphicsIndex < vga.graphics.size()) vga.graphics[vga.graphicsIndex] = value;
+      VgaSetGraphics(vga, vga.graphicsIndex, value);
       break;
     case kCrtcIndexPort:
       vga.crtcIndex = value;
@@ -88,64 +169,38 @@ inline std::uint8_t VgaReadPort(const VgaAdapter& vga, std::uint16_t port) {
   }
 }
 
-struct MemoryMap {
-  std::uint32_t base;  // offset from A0000h
-  std::uint32_t size;
-};
-
-// Miscellaneous register bits 2..3: where display memory appears to the processor.
-inline constexpr auto kMemoryMaps = std::to_array<MemoryMap>({
-    /* 0 */ {0x00000, 0x20000},  // A0000h..BFFFFh
-    /* 1 */ {0x00000, 0x10000},  // A0000h..AFFFFh
-    /* 2 */ {0x10000, 0x08000},  // B0000h..B7FFFh
-    /* 3 */ {0x18000, 0x08000},  // B8000h..BFFFFh
-});
-static_assert(kMemoryMaps.size() == 4);
-
 // The address within the mapped aperture of a processor access at kVgaWindowBase + offset, or
 // nothing when the access is not decoded.
 inline std::optional<std::uint32_t> DecodeAddress(const VgaAdapter& vga, std::uint32_t offset) {
-  const auto select =
-      (vga.graphics[gc::kMiscellaneous] & gc::kMemoryMapMask) >> gc::kMemoryMapShift;
-  const MemoryMap& map = kMemoryMaps[select];
-  if (offset < map.base || offset >= map.base + map.size) return std::nullopt;
-  return (offset - map.base) & (kPlaneSize - 1);
+  // Below the aperture the difference wraps past its size.
+  const std::uint32_t address = offset - vga.routing.apertureBase;
+  if (address >= vga.routing.apertureSize) return std::nullopt;
+  return address & (kPlaneSize - 1);
 }
 
-// A processor access at kVgaWindowBase + offset; offset < kVgaWindowSize. The write is inline:
-// every character the program shows goes through it, two bytes at a time.
-//
-// Writes reach the planes enabled in Map Mask. With odd/even addressing (Memory Mode bit 2
-// clear) an even address reaches planes 0 and 2, an odd one planes 1 and 3, both at the even
-// address; that is how characters and attributes interleave at B8000h.
-inline void VgaHostWrite(VgaAdapter& vga, std::uint32_t offset, std::uint8_t value) {
-  const auto address = DecodeAddress(vga, offset);
-  if (!address) return;
-  std::uint8_t planeMask = vga.sequencer[seq::kMapMask] & 0x0F;
-  std::uint32_t planeOffset = *address;
-  if (!(vga.sequencer[seq::kMemoryMode] & seq::kOddEvenDisable)) {
-    planeMask &= (*address & 1) ? 0b1010 : 0b0101;
-    planeOffset &= ~1u;
-  }
+// A processor access at kVgaWindowBase + offset; offset < kVgaWindowSize, routed as
+// VgaHostRouting tells. Always inlined: every character the program shows goes through them, and
+// a copy of its own per caller's file could be any file's, however optimised and instrumented.
+[[gnu::always_inline]] inline void VgaHostWrite(VgaAdapter& vga, std::uint32_t offset,
+                                                std::uint8_t value) {
+  const VgaHostRouting& route = vga.routing;
+  const std::uint32_t address = offset - route.apertureBase;
+  if (address >= route.apertureSize) return;
+  const std::uint32_t planeOffset = address & route.writeOffsetMask;
   // Only the enabled planes, lowest first: one or two of the four in text mode.
-  for (unsigned mask = planeMask; mask != 0; mask &= mask - 1) {
+  for (unsigned mask = route.writePlanes[address & 1]; mask != 0; mask &= mask - 1) {
     const int plane = std::countr_zero(mask);
     vga.planes[plane][planeOffset] = value;
     ++vga.planeGeneration[plane];
   }
 }
-// Read mode 0: the byte of the plane that Read Map Select names; with host odd/even on, address
-// bit 0 chooses between the two planes of the selected pair.
-inline std::uint8_t VgaHostRead(const VgaAdapter& vga, std::uint32_t offset) {
-  const auto address = DecodeAddress(vga, offset);
-  if (!address) return 0xFF;
-  int plane = vga.graphics[gc::kReadMapSelect] & 0x03;
-  std::uint32_t planeOffset = *address;
-  if (vga.graphics[gc::kGraphicsMode] & gc::kHostOddEven) {
-    plane = (plane & 0b10) | static_cast<int>(*address & 1);
-    planeOffset &= ~1u;
-  }
-  return vga.planes[plane][planeOffset];
+
+[[gnu::always_inline]] inline std::uint8_t VgaHostRead(const VgaAdapter& vga,
+                                                       std::uint32_t offset) {
+  const VgaHostRouting& route = vga.routing;
+  const std::uint32_t address = offset - route.apertureBase;
+  if (address >= route.apertureSize) return 0xFF;
+  return vga.planes[route.readPlane[address & 1]][address & route.readOffsetMask];
 }
 
 // A run of bytes at consecutive addresses from kVgaWindowBase + offset, as a string move
@@ -190,6 +245,67 @@ inline void VgaHostFillWord(VgaAdapter& vga, std::uint32_t offset, std::uint32_t
     for (std::uint32_t i = 0; i < count; ++i) vga.planes[plane][*first + i * 2] = byte;
     vga.planeGeneration[plane] += count;
   }
+}
+
+// Where a run of size bytes from kVgaWindowBase + offset starts in the planes, when the routing
+// takes it whole: inside the aperture, not wrapping at the planes' end, from an even address in
+// odd/even addressing (an odd offset mask). Nothing otherwise.
+inline std::optional<std::uint32_t> OddEvenRunStart(std::uint32_t offsetMask,
+                                                    const VgaHostRouting& route,
+                                                    std::uint32_t offset, std::uint32_t size) {
+  const std::uint32_t first = offset - route.apertureBase;
+  const bool inside = first < route.apertureSize && size <= route.apertureSize - first;
+  if (!inside || (offsetMask & 1) != 0 || (first & 1) != 0 ||
+      (first & (kPlaneSize - 1)) + size > kPlaneSize)
+    return std::nullopt;
+  return first & offsetMask;
+}
+
+// Words at consecutive word addresses from kVgaWindowBase + offset, as a string move of words
+// (REP MOVSW) writes them: the same as writing their bytes one at a time, low byte first. In
+// odd/even addressing with the run taken whole, the low bytes go straight into the even planes
+// and the high bytes into the odd ones, every other byte of each; else byte by byte.
+inline void VgaHostWriteWords(VgaAdapter& vga, std::uint32_t offset,
+                              std::span<const std::uint16_t> words) {
+  const auto size = static_cast<std::uint32_t>(words.size() * 2);
+  const auto start = OddEvenRunStart(vga.routing.writeOffsetMask, vga.routing, offset, size);
+  if (words.empty() || !start) {
+    for (std::uint32_t i = 0; i < size; ++i) {
+      const std::uint16_t word = words[i / 2];
+      VgaHostWrite(vga, offset + i, static_cast<std::uint8_t>(i % 2 ? word >> 8 : word & 0xFF));
+    }
+    return;
+  }
+  for (const unsigned half : {0u, 1u}) {  // the even planes take the low bytes
+    for (unsigned mask = vga.routing.writePlanes[half]; mask != 0; mask &= mask - 1) {
+      const int plane = std::countr_zero(mask);
+      std::uint8_t* const bytes = vga.planes[plane].data() + *start;
+      for (std::size_t i = 0; i < words.size(); ++i)
+        bytes[i * 2] = static_cast<std::uint8_t>(words[i] >> (half * 8));
+      vga.planeGeneration[plane] += words.size();
+    }
+  }
+}
+
+// Words read from consecutive word addresses from kVgaWindowBase + offset, as a string move of
+// words from display memory reads them: the same as reading their bytes one at a time. With host
+// odd/even on and the run taken whole, the low bytes come from the selected pair's even plane and
+// the high bytes from its odd one; else byte by byte.
+inline void VgaHostReadWords(const VgaAdapter& vga, std::uint32_t offset,
+                             std::span<std::uint16_t> words) {
+  const auto size = static_cast<std::uint32_t>(words.size() * 2);
+  const auto start = OddEvenRunStart(vga.routing.readOffsetMask, vga.routing, offset, size);
+  if (words.empty() || !start) {
+    for (std::uint32_t i = 0; i < size; i += 2) {
+      words[i / 2] = static_cast<std::uint16_t>(VgaHostRead(vga, offset + i) |
+                                                VgaHostRead(vga, offset + i + 1) << 8);
+    }
+    return;
+  }
+  const std::uint8_t* const low = vga.planes[vga.routing.readPlane[0]].data() + *start;
+  const std::uint8_t* const high = vga.planes[vga.routing.readPlane[1]].data() + *start;
+  for (std::size_t i = 0; i < words.size(); ++i)
+    words[i] = static_cast<std::uint16_t>(low[i * 2] | high[i * 2] << 8);
 }
 
 // The register values of a colour text mode, as a mode set leaves them.

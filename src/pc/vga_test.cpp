@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "pc/display.h"
 #include "pc/machine.h"
@@ -195,9 +198,9 @@ TEST_F(VgaTest, DisplayGlyphIsTheFirst16BytesOfTheSlot) {
   for (int line = 0; line < kGlyphHeight; ++line) EXPECT_EQ(glyph[line], line + 1);
 }
 
-// A run or a word fill written in one call leaves the planes and generations exactly as the
-// same bytes written one at a time, for the register settings that take their fast paths and
-// those that do not.
+// A run, a run of words or a word fill written in one call leaves the planes and generations
+// exactly as the same bytes written one at a time, for the register settings that take their fast
+// paths and those that do not.
 TEST(VgaRunTest, RunsAndFillsEqualBytesWrittenOneByOne) {
   struct Case {
     const char* what;
@@ -218,23 +221,37 @@ TEST(VgaRunTest, RunsAndFillsEqualBytesWrittenOneByOne) {
       {"across the end of the A0000h map", 1u << kFontPlane,
        seq::kExtendedMemory | seq::kOddEvenDisable, 1 << gc::kMemoryMapShift, 0xFFF8},
       {"wrapping in the 128 KB map", 0x0F, seq::kExtendedMemory | seq::kOddEvenDisable, 0, 0xFFF8},
+      {"odd/even, all four planes, inside B8000h", 0x0F, seq::kExtendedMemory,
+       3 << gc::kMemoryMapShift, 0x18000 + 0x200},
+      {"odd/even, odd planes only", 0x0A, seq::kExtendedMemory, 3 << gc::kMemoryMapShift,
+       0x18000 + 0x40},
+      {"odd/even at A0000h, wrapping in the 128 KB map", 0x03, seq::kExtendedMemory, 0, 0xFFF0},
+      {"odd/even, starting below B8000h", 0x03, seq::kExtendedMemory, 3 << gc::kMemoryMapShift,
+       0x18000 - 0x10},
   });
   std::array<std::uint8_t, 40> bytes{};
   for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 1);
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     VgaAdapter one;
-    one.sequencer[seq::kMapMask] = c.mapMask;
-    one.sequencer[seq::kMemoryMode] = c.memoryMode;
-    one.graphics[gc::kMiscellaneous] = c.miscellaneous;
+    VgaSetSequencer(one, seq::kMapMask, c.mapMask);
+    VgaSetSequencer(one, seq::kMemoryMode, c.memoryMode);
+    VgaSetGraphics(one, gc::kMiscellaneous, c.miscellaneous);
     VgaAdapter run = one;
     VgaAdapter fill = one;
     VgaAdapter words = one;
+    VgaAdapter wordRun = one;
     for (std::size_t i = 0; i < bytes.size(); ++i)
       VgaHostWrite(one, c.offset + static_cast<std::uint32_t>(i), bytes[i]);
     VgaHostWriteRun(run, c.offset, bytes);
     EXPECT_EQ(run.planes, one.planes);
     EXPECT_EQ(run.planeGeneration, one.planeGeneration);
+    std::array<std::uint16_t, bytes.size() / 2> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+      pairs[i] = static_cast<std::uint16_t>(bytes[i * 2] | bytes[i * 2 + 1] << 8);
+    VgaHostWriteWords(wordRun, c.offset, pairs);
+    EXPECT_EQ(wordRun.planes, one.planes);
+    EXPECT_EQ(wordRun.planeGeneration, one.planeGeneration);
     constexpr std::uint16_t kWord = 0x1E41;
     constexpr std::uint32_t kWords = 20;
     for (std::uint32_t i = 0; i < kWords * 2; ++i)
@@ -242,6 +259,173 @@ TEST(VgaRunTest, RunsAndFillsEqualBytesWrittenOneByOne) {
     VgaHostFillWord(fill, c.offset, kWords, kWord);
     EXPECT_EQ(fill.planes, words.planes);
     EXPECT_EQ(fill.planeGeneration, words.planeGeneration);
+  }
+}
+
+// Where an access lands, decoded from the registers afresh at every access, as the adapter's
+// documentation describes it: the model the routing worked out at register stores must match.
+struct Landing {
+  bool decoded;
+  std::uint32_t planeOffset;  // for a write; a read's is readOffset
+  std::uint32_t readOffset;
+  unsigned writePlanes;
+  int readPlane;
+};
+
+Landing DecodeFromRegisters(const VgaAdapter& vga, std::uint32_t offset) {
+  const auto select = (vga.graphics[gc::kMiscellaneous] >> 2) & 0x03;
+  const std::uint32_t base =
+      std::array<std::uint32_t, 4>{0x00000, 0x00000, 0x10000, 0x18000}[select];
+  const std::uint32_t size =
+      std::array<std::uint32_t, 4>{0x20000, 0x10000, 0x08000, 0x08000}[select];
+  if (offset < base || offset >= base + size) return {false, 0, 0, 0, 0};
+  const std::uint32_t address = (offset - base) % 0x10000;
+  const bool odd = address % 2 != 0;
+  Landing landing{true, address, address, vga.sequencer[seq::kMapMask] & 0x0Fu,
+                  vga.graphics[gc::kReadMapSelect] & 0x03};
+  if ((vga.sequencer[seq::kMemoryMode] & 0x04) == 0) {  // odd/even: even planes at even addresses
+    landing.writePlanes &= odd ? 0b1010u : 0b0101u;
+    landing.planeOffset = address & ~1u;
+  }
+  if ((vga.graphics[gc::kGraphicsMode] & 0x10) != 0) {  // host odd/even: the pair's plane by bit 0
+    landing.readPlane = (landing.readPlane & 0b10) | (odd ? 1 : 0);
+    landing.readOffset = address & ~1u;
+  }
+  return landing;
+}
+
+// Every setting of the registers that route host accesses, stored through the ports, and
+// addresses at the edges of each aperture and on both sides of them: each write reaches exactly
+// the planes and byte the registers name, each read returns that byte, and a word access is its
+// two bytes in turn.
+TEST(VgaRoutingTest, AccessesLandWhereTheRegistersSay) {
+  constexpr auto kMapMasks =
+      std::to_array<std::uint8_t>({0x00, 0x01, 0x03, 0x04, 0x0C, 0x0F, 0xF2});
+  constexpr auto kMemoryModes = std::to_array<std::uint8_t>(
+      {seq::kExtendedMemory, seq::kExtendedMemory | seq::kOddEvenDisable});
+  constexpr auto kReadMapSelects = std::to_array<std::uint8_t>({0, 1, 2, 3, 0xFE});
+  constexpr auto kGraphicsModes = std::to_array<std::uint8_t>({0x00, gc::kHostOddEven});
+  constexpr auto kOffsets =
+      std::to_array<std::uint32_t>({0x00000, 0x00001, 0x01235, 0x0FFFE, 0x0FFFF, 0x10000, 0x10001,
+                                    0x17FFF, 0x18000, 0x18001, 0x18F3A, 0x1FFFE, 0x1FFFF});
+  VgaAdapter vga;
+  for (int plane = 0; plane < kPlaneCount; ++plane) {
+    for (const std::uint32_t offset : kOffsets) {
+      for (const std::uint32_t byte : {offset % 0x10000, (offset % 0x10000) ^ 1}) {
+        vga.planes[plane][byte] = static_cast<std::uint8_t>(plane << 6 | (byte & 0x3F));
+      }
+    }
+  }
+  struct RegisterStore {
+    std::uint16_t port;
+    std::uint8_t index, value;
+  };
+  std::array<std::optional<std::uint8_t>, 5> stored;  // as last stored, in the order stored
+  int cases = 0;
+  for (const std::uint8_t mapMask : kMapMasks)
+    for (const std::uint8_t memoryMode : kMemoryModes)
+      for (std::uint8_t mapSelect = 0; mapSelect < 4; ++mapSelect)
+        for (const std::uint8_t readMapSelect : kReadMapSelects)
+          for (const std::uint8_t graphicsMode : kGraphicsModes) {
+            // Only the registers that changed, the one that changes most often first: each of
+            // them is in turn the last stored, which the routing must follow.
+            const auto stores = std::to_array<RegisterStore>({
+                {kGraphicsIndexPort, gc::kGraphicsMode, graphicsMode},
+                {kGraphicsIndexPort, gc::kReadMapSelect, readMapSelect},
+                {kGraphicsIndexPort, gc::kMiscellaneous,
+                 static_cast<std::uint8_t>(mapSelect << gc::kMemoryMapShift | gc::kChainOddEven)},
+                {kSequencerIndexPort, seq::kMemoryMode, memoryMode},
+                {kSequencerIndexPort, seq::kMapMask, mapMask},
+            });
+            for (std::size_t i = 0; i < stores.size(); ++i) {
+              if (stored[i] == stores[i].value) continue;
+              stored[i] = stores[i].value;
+              VgaWritePort(vga, stores[i].port, stores[i].index);
+              VgaWritePort(vga, static_cast<std::uint16_t>(stores[i].port + 1), stores[i].value);
+            }
+            for (const std::uint32_t offset : kOffsets) {
+              SCOPED_TRACE(testing::Message()
+                           << std::hex << "map mask " << +mapMask << ", memory mode " << +memoryMode
+                           << ", map " << +mapSelect << ", read map " << +readMapSelect
+                           << ", graphics mode " << +graphicsMode << ", offset " << offset);
+              ++cases;
+              const Landing landing = DecodeFromRegisters(vga, offset);
+              const std::uint8_t expectedRead =
+                  landing.decoded ? vga.planes[landing.readPlane][landing.readOffset] : 0xFF;
+              ASSERT_EQ(VgaHostRead(vga, offset), expectedRead);
+
+              const auto generations = vga.planeGeneration;
+              const auto probe = static_cast<std::uint8_t>(0x80 | cases % 0x7F);
+              std::array<std::array<std::uint8_t, 2>, kPlaneCount>
+                  around{};  // the byte and its pair
+              for (int plane = 0; plane < kPlaneCount; ++plane) {
+                for (std::uint32_t i = 0; i < 2; ++i)
+                  around[plane][i] = vga.planes[plane][((offset % 0x10000) & ~1u) | i];
+              }
+              VgaHostWrite(vga, offset, probe);
+              for (int plane = 0; plane < kPlaneCount; ++plane) {
+                const bool reached = landing.decoded && (landing.writePlanes >> plane & 1) != 0;
+                ASSERT_EQ(vga.planeGeneration[plane], generations[plane] + (reached ? 1 : 0))
+                    << plane;
+                for (std::uint32_t i = 0; i < 2; ++i) {
+                  const std::uint32_t byte = ((offset % 0x10000) & ~1u) | i;
+                  const bool written = reached && byte == landing.planeOffset;
+                  ASSERT_EQ(vga.planes[plane][byte], written ? probe : around[plane][i]) << plane;
+                  vga.planes[plane][byte] = around[plane][i];
+                }
+              }
+            }
+          }
+  EXPECT_EQ(cases, 7 * 2 * 4 * 5 * 2 * 13);
+}
+
+// The BIOS and the machine's reset store the routing registers directly, not through the ports;
+// the routing follows them there too.
+TEST(VgaRoutingTest, ModeSetsLeaveTheRoutingTheRegistersGive) {
+  for (const std::uint8_t mode : {3, 7, 1}) {
+    ResetMachine({.videoMode = mode});
+    const VgaAdapter& vga = TheMachine().vga;
+    EXPECT_EQ(vga.routing, RouteHostAccess(vga.sequencer, vga.graphics)) << +mode;
+  }
+  EXPECT_EQ(VgaAdapter{}.routing, RouteHostAccess({}, {}));
+}
+
+// A run of words read in one call is the same as its bytes read one at a time, for the read
+// settings that take the fast path (host odd/even, the run inside the aperture from an even
+// address) and those that do not.
+TEST(VgaRunTest, WordRunsReadAsBytesOneByOne) {
+  struct Case {
+    const char* what;
+    std::uint8_t graphicsMode, miscellaneous;
+    std::uint32_t offset;
+  };
+  constexpr auto kCases = std::to_array<Case>({
+      {"odd/even text at B8000h", gc::kHostOddEven, 3 << gc::kMemoryMapShift, 0x18000 + 0x0A0},
+      {"from an odd address", gc::kHostOddEven, 3 << gc::kMemoryMapShift, 0x18000 + 0x0A1},
+      {"across the end of B8000h", gc::kHostOddEven, 3 << gc::kMemoryMapShift, 0x18000 + 0x7FF0},
+      {"starting below B8000h", gc::kHostOddEven, 3 << gc::kMemoryMapShift, 0x18000 - 0x10},
+      {"wrapping in the 128 KB map", gc::kHostOddEven, 0, 0xFFF0},
+      {"sequential reads", 0x00, 1 << gc::kMemoryMapShift, 0x0100},
+  });
+  VgaAdapter vga;
+  for (int plane = 0; plane < kPlaneCount; ++plane) {
+    for (std::uint32_t i = 0; i < kPlaneSize; ++i)
+      vga.planes[plane][i] = static_cast<std::uint8_t>(plane * 0x40 + i * 13 % 0x3F);
+  }
+  for (const Case& c : kCases) {
+    for (std::uint8_t readMapSelect = 0; readMapSelect < 4; ++readMapSelect) {
+      SCOPED_TRACE(testing::Message() << c.what << ", read map " << +readMapSelect);
+      VgaSetGraphics(vga, gc::kGraphicsMode, c.graphicsMode);
+      VgaSetGraphics(vga, gc::kMiscellaneous, c.miscellaneous);
+      VgaSetGraphics(vga, gc::kReadMapSelect, readMapSelect);
+      std::array<std::uint16_t, 20> words{};
+      VgaHostReadWords(vga, c.offset, words);
+      for (std::uint32_t i = 0; i < words.size(); ++i) {
+        ASSERT_EQ(words[i],
+                  VgaHostRead(vga, c.offset + i * 2) | VgaHostRead(vga, c.offset + i * 2 + 1) << 8)
+            << i;
+      }
+    }
   }
 }
 
@@ -267,6 +451,94 @@ TEST(MemoryTest, UnmodelledMemoryReadsFFAndIgnoresWrites) {
   WriteMemoryByte(0x1000, 0x0000, 0x12);
   EXPECT_EQ(ReadMemoryByte(0x1000, 0x0000), 0xFF);
   EXPECT_EQ(ReadMemoryWord(0xF000, 0xFFF0), 0xFFFF);
+}
+
+// What two ways of writing memory leave: the same BIOS data, planes and generations, and the
+// same words read back from where they wrote.
+using Memory = std::function<void()>;
+using Words = std::function<std::vector<std::uint16_t>()>;
+void ExpectSameEffect(const Memory& powerOn, const Memory& oneWay, const Memory& otherWay,
+                      const Words& readOneWay, const Words& readOtherWay) {
+  powerOn();
+  oneWay();
+  const Machine& machine = TheMachine();
+  const auto biosData = machine.biosData;
+  const DisplayMemory planes = machine.vga.planes;
+  const auto generations = machine.vga.planeGeneration;
+  const std::vector<std::uint16_t> read = readOneWay();
+  powerOn();
+  otherWay();
+  EXPECT_EQ(machine.biosData, biosData);
+  EXPECT_EQ(machine.vga.planes, planes);
+  EXPECT_EQ(machine.vga.planeGeneration, generations);
+  EXPECT_EQ(readOtherWay(), read);
+}
+
+// A word access is its two bytes, the second at offset + 1 within the segment, and a run of
+// words is its words one at a time: across the BIOS data area's end, the VGA window's edges, a
+// segment's wrap and unmodelled memory, in odd/even and in sequential addressing.
+TEST(MemoryTest, WordsAreTheirBytesAndRunsTheirWords) {
+  struct Place {
+    std::uint16_t segment, offset;
+  };
+  constexpr auto kPlaces = std::to_array<Place>({
+      {kBiosDataSegment, 0x001A},  // the keyboard head
+      {kBiosDataSegment, 0x00FB},  // the BIOS data area's end, then unmodelled memory
+      {0x9FFF, 0x000B},            // below the VGA window, then into it
+      {0xB800, 0x0000},
+      {0xB800, 0x0F9F},  // an odd address: an attribute, then the next cell's character
+      {0xB000, 0x7FFB},  // the monochrome window's end, then the colour window
+      {0xB800, 0xFFFB},  // the segment wraps to B800:0000
+      {0xA000, 0xFFFB},  // the segment wraps inside the A0000h map
+      {0xBFFF, 0x000B},  // the window's end, then linear C0000h
+  });
+  constexpr std::size_t kRun = 3;
+  for (const bool sequential : {false, true}) {
+    const Memory powerOn = [sequential] {
+      ResetMachine();
+      if (!sequential) return;
+      OutWord(kSequencerIndexPort,
+              IndexValue(seq::kMemoryMode, seq::kExtendedMemory | seq::kOddEvenDisable));
+      OutWord(kSequencerIndexPort, IndexValue(seq::kMapMask, 0x0F));
+      OutWord(kGraphicsIndexPort, IndexValue(gc::kGraphicsMode, 0x00));
+      OutWord(kGraphicsIndexPort, IndexValue(gc::kMiscellaneous, 1 << gc::kMemoryMapShift));
+    };
+    for (const auto [segment, offset] : kPlaces) {
+      SCOPED_TRACE(testing::Message() << std::hex << segment << ":" << offset
+                                      << (sequential ? " sequential" : " odd/even"));
+      const auto at = [offset](std::size_t i) { return static_cast<std::uint16_t>(offset + i); };
+      ExpectSameEffect(
+          powerOn,
+          [&] {
+            WriteMemoryByte(segment, at(0), 0x11);
+            WriteMemoryByte(segment, at(1), 0x22);
+          },
+          [&] { WriteMemoryWord(segment, at(0), 0x2211); },
+          [&] {
+            return std::vector<std::uint16_t>{static_cast<std::uint16_t>(
+                ReadMemoryByte(segment, at(0)) | ReadMemoryByte(segment, at(1)) << 8)};
+          },
+          [&] { return std::vector<std::uint16_t>{ReadMemoryWord(segment, at(0))}; });
+      constexpr std::array<std::uint16_t, kRun> kWords{0x1E41, 0x7042, 0x0743};
+      ExpectSameEffect(
+          powerOn,
+          [&] {
+            for (std::size_t i = 0; i < kRun; ++i) WriteMemoryWord(segment, at(i * 2), kWords[i]);
+          },
+          [&] { WriteMemoryWords(segment, offset, kWords); },
+          [&] {
+            std::vector<std::uint16_t> words;
+            for (std::size_t i = 0; i < kRun; ++i)
+              words.push_back(ReadMemoryWord(segment, at(i * 2)));
+            return words;
+          },
+          [&] {
+            std::vector<std::uint16_t> words(kRun);
+            ReadMemoryWords(segment, offset, words);
+            return words;
+          });
+    }
+  }
 }
 
 TEST(MemoryTest, WordsAreLittleEndianAndAddressesWrapAt1MB) {
