@@ -55,10 +55,7 @@ std::optional<std::uint32_t> VgaWindowRun(std::uint16_t segment, std::uint16_t o
 
 }  // namespace
 
-Machine& TheMachine() {
-  static Machine machine;
-  return machine;
-}
+Machine theMachine;
 
 void ResetMachine(const MachineOptions& options) {
   Machine& m = TheMachine();

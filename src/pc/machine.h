@@ -50,9 +50,12 @@ struct MachineOptions {
   const FontBitmap* standardFont = nullptr;  // nothing: the built-in font
 };
 
-// Made at its first use. Out of line: inlined, the check of whether it is made yet would be a
-// comparison in every caller, which the fuzzers' coverage instrumentation traces.
-Machine& TheMachine();
+// The one machine, made before main runs (its display memory is mapped only where written).
+// A record of the program's, not made at its first use: that check would be a call or a
+// comparison in each of the thousands of accesses before the first screen, and coverage
+// instrumentation would trace the comparison.
+extern Machine theMachine;
+inline Machine& TheMachine() { return theMachine; }
 // Powers the machine on afresh: mode set, font loaded, keyboard empty, no host.
 void ResetMachine(const MachineOptions& options = {});
 void AttachHost(Host* host);
