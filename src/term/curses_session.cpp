@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -145,10 +146,6 @@ void SetTerminalModes() {
   // Drawing must not stop half-way when keys wait: the program skips drawing an unchanged
   // screen, so a deferred rest would stay stale.
   typeahead(-1);
-  if (has_colors()) {
-    start_color();
-    use_default_colors();
-  }
 }
 
 }  // namespace
@@ -235,10 +232,21 @@ std::optional<std::string> CursesSession::MissingCapability() {
   return std::nullopt;
 }
 
+// Set up only before ncurses draws in colour itself, which a display that sends its own
+// cells never does but for its notices: 0.08 million instructions before the first screen.
+void CursesSession::UseColours() {
+  static bool done = false;
+  if (done || !has_colors()) return;
+  done = true;
+  start_color();
+  use_default_colors();
+}
+
 ColourDepth CursesSession::TerminalColourDepth() {
   const auto flag = [](const char* name) { return tigetflag(name) > 0; };
+  // The description's count (colors#), which start_color would copy to COLORS.
   return ColourDepthOf({.hasColours = has_colors() == TRUE,
-                        .colourCount = COLORS,
+                        .colourCount = std::max(tigetnum("colors"), 0),
                         .directFlag = flag("RGB") || flag("Tc"),
                         .colorTerm = std::getenv("COLORTERM"),
                         .noColor = std::getenv("NO_COLOR")});

@@ -20,8 +20,8 @@ class CursesSession {
   ~CursesSession() { Stop(); }
 
   // Starts ncurses on standard input and output: raw keys (Ctrl+C arrives as a key), no echo,
-  // keypad decoding, a short Esc delay, colours when the terminal has them. False, with error
-  // set, when the terminal type cannot be used.
+  // keypad decoding, a short Esc delay. False, with error set, when the terminal type cannot
+  // be used.
   bool Start(std::string& error);
   // Back to the terminal as it was: normal screen, cursor visible and of its usual shape,
   // modes reset. Safe to call more than once.
@@ -45,6 +45,9 @@ class CursesSession {
   static bool UnicodeLocale();
   // What the terminal can show of colour, from its description, $COLORTERM and $NO_COLOR.
   static ColourDepth TerminalColourDepth();
+  // Sets up ncurses' colours, the terminal's own as the default pair, when the terminal has
+  // colours; once, before ncurses first draws.
+  static void UseColours();
   // Writes bytes straight to the terminal; ncurses has sent all of its own output by then.
   static void Send(std::string_view bytes);
   // Asks the terminal to report the mouse (xterm: buttons and motion with a button held, in

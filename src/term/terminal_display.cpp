@@ -96,11 +96,13 @@ TerminalDisplay::TerminalDisplay(const pc::FontBitmap& standardFont, bool unicod
     shownTexts_[value].length = static_cast<std::uint8_t>(text.size());
     std::copy(text.begin(), text.end(), shownTexts_[value].bytes.begin());
   }
+  if (!writesCells_) CursesSession::UseColours();  // every cell goes through ncurses
   ClearAtStart();
 }
 
 // Clears the terminal at once, in its default colours, and places the screen in its middle.
 void TerminalDisplay::Invalidate() {
+  CursesSession::UseColours();
   Forget();
   werase(stdscr);
   clearok(curscr, TRUE);
@@ -161,6 +163,7 @@ void TerminalDisplay::Refresh() {
 }
 
 void TerminalDisplay::DrawNotice() {
+  CursesSession::UseColours();
   RemovePictures();
   werase(stdscr);
   for (const NoticeLine& line : SizeNotice(COLS, LINES))
