@@ -45,7 +45,7 @@ constexpr auto kStartLimit = std::chrono::seconds(10);
 constexpr int kStarts = 9;
 // The first screen takes a few milliseconds, and a busy machine spreads such times widely: it is
 // measured over more starts, each program and the reference in turn.
-constexpr int kFirstScreenStarts = 31;
+constexpr int kFirstScreenStarts = 101;
 constexpr auto kIdlePeriod = std::chrono::seconds(10);
 constexpr int kKeystrokeRounds = 100;  // each round: Right, Space, Left, Space
 constexpr int kFills = 20;
