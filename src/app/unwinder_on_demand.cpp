@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/library_on_demand.h"
+
 // Hidden: unwind.h gives its declarations default visibility unless told that they are the
 // unwinder's own, hidden, as libgcc's static library has them.
 #pragma GCC visibility push(hidden)
@@ -28,14 +30,13 @@ constexpr char kUnwinderLibrary[] = "libgcc_s.so.1";
 // whose libgcc_s cannot be loaded ends before it starts.
 template <typename Function>
 Function* InUnwinder(const char* name) {
-  static void* const library = dlopen(kUnwinderLibrary, RTLD_NOW | RTLD_LOCAL);
-  void* const function = library == nullptr ? nullptr : dlsym(library, name);
+  auto* const function = app::FunctionOnDemand<Function>(kUnwinderLibrary, name);
   if (function == nullptr) {
     std::fprintf(stderr, "runeloom: cannot load %s from %s: %s\n", name, kUnwinderLibrary,
                  dlerror());
     std::abort();
   }
-  return reinterpret_cast<Function*>(function);
+  return function;
 }
 
 }  // namespace

@@ -4,11 +4,11 @@
 // 0.1 ms of the terminal's first screen). Each has its zlib counterpart's signature and
 // forwards to it. They are hidden, so that no library loaded later binds to them instead of its
 // own libz (the font module's FreeType and libpng bring it).
-#include <dlfcn.h>
-
 #pragma GCC visibility push(hidden)
 #include <zlib.h>
 #pragma GCC visibility pop
+
+#include "app/library_on_demand.h"
 
 namespace {
 
@@ -17,8 +17,7 @@ constexpr char kZlibLibrary[] = "libz.so.1";
 
 template <typename Function>
 Function* FindInZlib(const char* name) {
-  static void* const library = dlopen(kZlibLibrary, RTLD_NOW | RTLD_LOCAL);
-  return library == nullptr ? nullptr : reinterpret_cast<Function*>(dlsym(library, name));
+  return app::FunctionOnDemand<Function>(kZlibLibrary, name);
 }
 
 // zlib's answer when it is not the library the caller was built for: the callers treat it as
