@@ -17,6 +17,11 @@
 #include "pc/shown_text.h"
 
 namespace terminal {
+
+const char* CursesSession::Capability(const char* name) {
+  char* value = tigetstr(name);
+  return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
 namespace {
 
 // Long enough to tell Esc alone from the start of a key's sequence on any local terminal and
@@ -100,12 +105,6 @@ void OnFatalSignal(int signalNumber) {
   std::raise(signalNumber);
 }
 
-// A string capability of the terminal, or nothing when it has none.
-const char* Capability(const char* name) {
-  char* value = tigetstr(name);
-  return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
-
 void AppendResetText(std::string_view value) {
   const std::size_t length = value.size();
   if (resetLength + length > resetBytes.size()) return;
@@ -119,7 +118,7 @@ void PrepareResetBytes() {
   resetLength = 0;
   if (mouseEnabled) AppendResetText(kMouseOff);
   for (const char* name : {"sgr0", "cnorm", "Se", "rmkx", "rmcup"})
-    if (const char* value = Capability(name)) AppendResetText(value);
+    if (const char* value = CursesSession::Capability(name)) AppendResetText(value);
 }
 
 void InstallFatalHandlers() {
@@ -184,8 +183,8 @@ bool CursesSession::Start(std::string& error) {
 void LeaveTerminal() {
   if (mouseEnabled) CursesSession::Send(kMouseOff);
   if (cursorShapeSet) {
-    const char* reset = Capability("Se");
-    const char* shape = Capability("Ss");
+    const char* reset = CursesSession::Capability("Se");
+    const char* shape = CursesSession::Capability("Ss");
     if (reset)
       putp(reset);
     else if (shape)

@@ -41,6 +41,8 @@ class CursesSession {
   // to follow "it cannot"; nothing when it can: it needs to place the cursor anywhere (a
   // "dumb" terminal only writes on, line after line).
   static std::optional<std::string> MissingCapability();
+  // A string capability of the terminal's description, or nothing when it has none.
+  static const char* Capability(const char* name);
   // Whether the locale's character set is UTF-8, so the terminal can be sent any character.
   static bool UnicodeLocale();
   // What the terminal can show of colour, from its description, $COLORTERM and $NO_COLOR.

@@ -46,20 +46,18 @@ void AppendRgb(std::string& out, std::string_view selector, int rgb) {
 // once (automatic margins without the delayed wrap of xenl) would scroll when the bottom right
 // cell is written, which ncurses knows to work around.
 bool CanWriteCellsItself() {
-  const char* cup = tigetstr("cup");
-  if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) return false;
+  if (!CursesSession::Capability("cup")) return false;
   return tigetflag("am") <= 0 || tigetflag("xenl") > 0;
 }
 
 // The terminal's own sequences that clear it in its default colours (original pair, attributes
 // off, clear), or nothing when it cannot clear.
 std::string ClearText() {
-  const char* clear = tigetstr("clear");
-  if (clear == nullptr || clear == reinterpret_cast<char*>(-1)) return {};
+  const char* clear = CursesSession::Capability("clear");
+  if (!clear) return {};
   std::string text;
   for (const char* name : {"op", "sgr0"}) {
-    const char* value = tigetstr(name);
-    if (value != nullptr && value != reinterpret_cast<char*>(-1)) text.append(value);
+    if (const char* value = CursesSession::Capability(name)) text.append(value);
   }
   return text.append(clear);
 }
@@ -291,8 +289,8 @@ void TerminalDisplay::AppendAddress(std::string& out, int column, int row) {
       addressSpans_[static_cast<std::size_t>(row) * static_cast<std::size_t>(COLS) +
                     static_cast<std::size_t>(column)];
   if (span == 0) {
-    const char* cup = tigetstr("cup");
-    if (cup == nullptr || cup == reinterpret_cast<char*>(-1)) return;
+    const char* cup = CursesSession::Capability("cup");
+    if (!cup) return;
     const std::string_view address = tiparm(cup, row, column);
     if (address.empty() || address.size() > kAddressLengthMask) {
       out.append(address);

@@ -23,8 +23,8 @@ constexpr std::uint8_t kScratchCode = 0;
 constexpr CellPixels kAdapterCell{render::kCellWidth, render::kCellHeight};
 
 bool HasAlternateScreen() {
-  const char* value = tigetstr("smcup");
-  return value != nullptr && value != reinterpret_cast<char*>(-1) && value[0] != '\0';
+  const char* value = CursesSession::Capability("smcup");
+  return value != nullptr && value[0] != '\0';
 }
 
 }  // namespace

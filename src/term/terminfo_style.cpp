@@ -3,17 +3,13 @@
 #include <curses.h>
 #include <term.h>
 
+#include "term/curses_session.h"
+
 namespace terminal {
 namespace {
 
-// A capability's string, or nothing when the description lacks it.
-const char* Capability(const char* name) {
-  const char* value = tigetstr(name);
-  return value == nullptr || value == reinterpret_cast<char*>(-1) ? nullptr : value;
-}
-
 std::string CapabilityText(const char* name) {
-  const char* value = Capability(name);
+  const char* value = CursesSession::Capability(name);
   return value ? value : "";
 }
 
@@ -27,11 +23,11 @@ TerminfoStyle::TerminfoStyle()
       bold_(CapabilityText("bold")),
       blink_(CapabilityText("blink")),
       reverse_(CapabilityText("rev")),
-      setForeground_(Capability("setaf")),
-      setBackground_(Capability("setab")) {
+      setForeground_(CursesSession::Capability("setaf")),
+      setBackground_(CursesSession::Capability("setab")) {
   if (setForeground_ == nullptr && setBackground_ == nullptr) {
-    setForeground_ = Capability("setf");
-    setBackground_ = Capability("setb");
+    setForeground_ = CursesSession::Capability("setf");
+    setBackground_ = CursesSession::Capability("setb");
     legacyColourOrder_ = setForeground_ != nullptr || setBackground_ != nullptr;
   }
 }
