@@ -210,40 +210,16 @@ inline void VgaHostWriteRun(VgaAdapter& vga, std::uint32_t offset,
                             std::span<const std::uint8_t> bytes) {
   const auto first = DecodeAddress(vga, offset);
   const auto last = DecodeAddress(vga, offset + static_cast<std::uint32_t>(bytes.size()) - 1);
-  const bool sequential = (vga.sequencer[seq::kMemoryMode] & seq::kOddEvenDisable) != 0;
+  const bool sequential = (vga.routing.writeOffsetMask & 1) != 0;  // odd/even addressing off
   if (bytes.empty() || !sequential || !first || !last || *last < *first) {
     for (std::size_t i = 0; i < bytes.size(); ++i)
       VgaHostWrite(vga, offset + static_cast<std::uint32_t>(i), bytes[i]);
     return;
   }
-  for (unsigned mask = vga.sequencer[seq::kMapMask] & 0x0Fu; mask != 0; mask &= mask - 1) {
+  for (unsigned mask = vga.routing.writePlanes[0]; mask != 0; mask &= mask - 1) {
     const int plane = std::countr_zero(mask);
     std::copy(bytes.begin(), bytes.end(), vga.planes[plane].begin() + *first);
     vga.planeGeneration[plane] += bytes.size();
-  }
-}
-
-// The same word at count consecutive word addresses from kVgaWindowBase + offset, as a string
-// store (REP STOSW) leaves them: the same as writing its two bytes at each address in turn. In
-// odd/even addressing with the whole run decoded, the low bytes go straight into the even
-// planes and the high bytes into the odd ones, every other byte of each; else byte by byte.
-inline void VgaHostFillWord(VgaAdapter& vga, std::uint32_t offset, std::uint32_t count,
-                            std::uint16_t value) {
-  if (count == 0) return;
-  const auto first = DecodeAddress(vga, offset);
-  const auto last = DecodeAddress(vga, offset + count * 2 - 1);
-  const bool oddEven = (vga.sequencer[seq::kMemoryMode] & seq::kOddEvenDisable) == 0;
-  if (!oddEven || !first || !last || *last < *first || (*first & 1) != 0) {
-    for (std::uint32_t i = 0; i < count * 2; ++i)
-      VgaHostWrite(vga, offset + i, static_cast<std::uint8_t>(i % 2 ? value >> 8 : value & 0xFF));
-    return;
-  }
-  for (unsigned mask = vga.sequencer[seq::kMapMask] & 0x0Fu; mask != 0; mask &= mask - 1) {
-    const int plane = std::countr_zero(mask);
-    // Planes 0 and 2 take the even (low) bytes, planes 1 and 3 the odd (high) ones.
-    const auto byte = static_cast<std::uint8_t>(plane % 2 ? value >> 8 : value & 0xFF);
-    for (std::uint32_t i = 0; i < count; ++i) vga.planes[plane][*first + i * 2] = byte;
-    vga.planeGeneration[plane] += count;
   }
 }
 
@@ -261,17 +237,17 @@ inline std::optional<std::uint32_t> OddEvenRunStart(std::uint32_t offsetMask,
   return first & offsetMask;
 }
 
-// Words at consecutive word addresses from kVgaWindowBase + offset, as a string move of words
-// (REP MOVSW) writes them: the same as writing their bytes one at a time, low byte first. In
-// odd/even addressing with the run taken whole, the low bytes go straight into the even planes
-// and the high bytes into the odd ones, every other byte of each; else byte by byte.
-inline void VgaHostWriteWords(VgaAdapter& vga, std::uint32_t offset,
-                              std::span<const std::uint16_t> words) {
-  const auto size = static_cast<std::uint32_t>(words.size() * 2);
+// count words at consecutive word addresses from kVgaWindowBase + offset, the i-th being
+// wordAt(i): the same as writing their bytes one at a time, low byte first. In odd/even
+// addressing with the run taken whole, the low bytes go straight into the even planes and the
+// high bytes into the odd ones, every other byte of each; else byte by byte.
+template <typename WordAt>
+void VgaHostStoreWords(VgaAdapter& vga, std::uint32_t offset, std::uint32_t count, WordAt wordAt) {
+  const std::uint32_t size = count * 2;
   const auto start = OddEvenRunStart(vga.routing.writeOffsetMask, vga.routing, offset, size);
-  if (words.empty() || !start) {
+  if (count == 0 || !start) {
     for (std::uint32_t i = 0; i < size; ++i) {
-      const std::uint16_t word = words[i / 2];
+      const std::uint16_t word = wordAt(i / 2);
       VgaHostWrite(vga, offset + i, static_cast<std::uint8_t>(i % 2 ? word >> 8 : word & 0xFF));
     }
     return;
@@ -280,11 +256,26 @@ inline void VgaHostWriteWords(VgaAdapter& vga, std::uint32_t offset,
     for (unsigned mask = vga.routing.writePlanes[half]; mask != 0; mask &= mask - 1) {
       const int plane = std::countr_zero(mask);
       std::uint8_t* const bytes = vga.planes[plane].data() + *start;
-      for (std::size_t i = 0; i < words.size(); ++i)
-        bytes[i * 2] = static_cast<std::uint8_t>(words[i] >> (half * 8));
-      vga.planeGeneration[plane] += words.size();
+      for (std::uint32_t i = 0; i < count; ++i)
+        bytes[i * 2] = static_cast<std::uint8_t>(wordAt(i) >> (half * 8));
+      vga.planeGeneration[plane] += count;
     }
   }
+}
+
+// Words at consecutive word addresses from kVgaWindowBase + offset, as a string move of words
+// (REP MOVSW) writes them.
+inline void VgaHostWriteWords(VgaAdapter& vga, std::uint32_t offset,
+                              std::span<const std::uint16_t> words) {
+  VgaHostStoreWords(vga, offset, static_cast<std::uint32_t>(words.size()),
+                    [words](std::uint32_t i) { return words[i]; });
+}
+
+// The same word at count consecutive word addresses from kVgaWindowBase + offset, as a string
+// store (REP STOSW) leaves them.
+inline void VgaHostFillWord(VgaAdapter& vga, std::uint32_t offset, std::uint32_t count,
+                            std::uint16_t value) {
+  VgaHostStoreWords(vga, offset, count, [value](std::uint32_t) { return value; });
 }
 
 // Words read from consecutive word addresses from kVgaWindowBase + offset, as a string move of
