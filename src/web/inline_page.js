@@ -4,8 +4,8 @@
 // arrives late, and the program can only start compiling once its bytes are there.
 // Usage: node inline_page.js TEMPLATE OUTPUT NAME=VALUE... NAME=@FILE... NAME=%FILE...
 // Each @NAME@ of the template is replaced: by VALUE, by the text of FILE (@), or by FILE's bytes
-// in base64 (%). A name the template uses but is not given, or a text that would end its
-// element early, fails the build.
+// in base64 (%). A name the template uses but is not given, a text that would end its element
+// early, or a page that is not all ASCII fails the build.
 "use strict";
 
 const fs = require("fs");
@@ -32,6 +32,18 @@ function valueOf(argument) {
   return [name, text];
 }
 
+// One character beyond ASCII anywhere makes Chromium hold the whole page, and every script in
+// it, as two-byte text: decoding, reading and compiling the page's half megabyte then take
+// about twice as long on a cold start. Write such characters as character references
+// (&times;) in the page's text, and as escapes (\u00d7) in a script or style sheet.
+function checkAscii(page, template) {
+  const at = page.search(/[^\x00-\x7f]/);
+  if (at < 0) return;
+  const line = page.slice(0, at).split("\n").length;
+  const character = page.codePointAt(at).toString(16).padStart(4, "0");
+  fail(`line ${line} of the page made from ${template} holds U+${character}, not ASCII`);
+}
+
 function main() {
   const [template, output, ...settings] = process.argv.slice(2);
   if (!template || !output) fail("usage: node inline_page.js TEMPLATE OUTPUT NAME=VALUE...");
@@ -40,6 +52,7 @@ function main() {
     if (!values.has(name)) fail(`${template} names @${name}@, which is not given`);
     return values.get(name);
   });
+  checkAscii(page, template);
   // Written whole or not at all: a build stopped halfway leaves no half page behind.
   const partial = output + ".partial";
   fs.writeFileSync(partial, page);
