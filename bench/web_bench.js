@@ -15,7 +15,7 @@ const zlib = require("zlib");
 const { serve, launch, close } = require("../tests/web/browser");
 
 const kLoads = 7;
-const kColdStarts = 9; // fresh browsers for each page
+const kColdStarts = 15; // fresh browsers for each page: a cold start varies by tens of ms
 const kIdleSeconds = 10;
 const kKeys = 200;
 const site = path.resolve(process.argv[2] || "build-web");
@@ -41,19 +41,22 @@ function printSizes() {
   );
 }
 
-// Loads the page in a fresh tab; resolves to the bytes transferred and the first frame's time.
-async function load(browser, url) {
+// Loads the page in a fresh tab; resolves to the bytes transferred (counted only when asked)
+// and the first frame's time. Counting them takes the DevTools protocol's network domain, which
+// also keeps a copy of every response in the page's process; a cold load, in a new profile with
+// nothing cached, leaves it off, as a user's browser has it.
+async function load(browser, url, countBytes = true) {
   const page = await browser.newPage();
-  const session = await page.createCDPSession();
-  await session.send("Network.enable");
-  await session.send("Network.setCacheDisabled", { cacheDisabled: true });
   let transferred = 0;
-  session.on("Network.loadingFinished", (event) => {
-    transferred += event.encodedDataLength;
-  });
-  await page.evaluateOnNewDocument(() => {
-    window.runeloomTestHooks = true; // the page times its first frame
-  });
+  if (countBytes) {
+    const session = await page.createCDPSession();
+    await session.send("Network.enable");
+    await session.send("Network.setCacheDisabled", { cacheDisabled: true });
+    session.on("Network.loadingFinished", (event) => {
+      transferred += event.encodedDataLength;
+    });
+  }
+  // The page times its first frame on its own; the test hooks (a copy of its pixels) stay off.
   await page.goto(url);
   // The first frame may come before brelv.out is back from storage, or after.
   await page.waitForFunction(
@@ -142,7 +145,7 @@ function ratio(value, reference) {
 async function coldLoad(url) {
   const chromium = await launch();
   try {
-    const result = await load(chromium.browser, url);
+    const result = await load(chromium.browser, url, false);
     return result.firstFrameAt;
   } finally {
     await close(chromium);

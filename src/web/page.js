@@ -16,8 +16,8 @@
   const kChosenNameLength = 120; // of its name there, short enough for web_fonts.cpp's buffer
   const kCellWidth = Geometry.cellWidth;
   const kCellHeight = Geometry.cellHeight;
-  // Test and benchmark pages ask for the first frame's pixels and time before they load
-  // (window.runeloomTestHooks); other pages keep neither.
+  // Test pages ask for the first frame's pixels before they load (window.runeloomTestHooks);
+  // other pages do not keep them. The first frame's time is kept always (state.firstFrameAt).
   const kTestHooks = window.runeloomTestHooks === true;
   const kCarriageReturn = 0x0d;
   const kLineFeed = 0x0a;
@@ -73,7 +73,7 @@
     frames: 0,
     runFrames: 0, // frames since the program last started
     firstFrame: null, // the first frame's pixels (RGBA), as drawn (test hook)
-    firstFrameAt: null, // ms from navigation start to the first frame on screen (test hook)
+    firstFrameAt: null, // ms from navigation start to the first frame on screen (the bench)
     running: false,
     exitCode: null,
     logText: "",
@@ -265,9 +265,14 @@
 
   // The page's text and controls, left out until now (index.html), take their place above and
   // beside the screen, whose scale follows the room left.
+  // The buttons and the mouse are wired only now: until then they are not shown, and the
+  // screen is blank, and the first frame does not wait for their set-up.
   function showPage() {
     if (!document.body.classList.contains("first-frame")) return;
     document.body.classList.remove("first-frame");
+    wireMouse();
+    wireButtons();
+    watchPixelRatio();
     fitCanvas();
   }
 
@@ -487,10 +492,7 @@
     keyEvents.push({ flags: KeyFlags.blur, code: "", key: "" });
     wakeProgram();
   });
-  wireMouse();
   window.addEventListener("resize", fitCanvas);
-  watchPixelRatio();
-  wireButtons();
   fitCanvas();
   canvas.focus({ preventScroll: true }); // the page opens at its top, the heading in view
 
@@ -531,7 +533,7 @@
       if (!firstFrameAsked) {
         firstFrameAsked = true;
         requestAnimationFrame(() => {
-          if (kTestHooks) state.firstFrameAt = performance.now();
+          state.firstFrameAt = performance.now();
           setTimeout(afterFirstFrame, 0); // once this frame is painted
         });
       }
