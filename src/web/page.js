@@ -264,9 +264,8 @@
   }
 
   // The page's text and controls, left out until now (index.html), take their place above and
-  // beside the screen, whose scale follows the room left.
-  // The buttons and the mouse are wired only now: until then they are not shown, and the
-  // screen is blank, and the first frame does not wait for their set-up.
+  // beside the screen, whose scale follows the room left. The buttons and the mouse are wired
+  // only now: until then nothing of them shows, and the first frame does not wait for them.
   function showPage() {
     if (!document.body.classList.contains("first-frame")) return;
     document.body.classList.remove("first-frame");
