@@ -1,14 +1,16 @@
 // Writes the web page as one file, run on node at build time: index.html with the style sheet,
-// the program's script and the program itself (its WebAssembly, in base64) put in where the
-// page names them. One file is one request: in a freshly started browser every further file
+// the program's script and the program itself (its WebAssembly, packed, in base64) put in where
+// the page names them. One file is one request: in a freshly started browser every further file
 // arrives late, and the program can only start compiling once its bytes are there.
 // Usage: node inline_page.js TEMPLATE OUTPUT NAME=VALUE... NAME=@FILE... NAME=%FILE...
 // Each @NAME@ of the template is replaced: by VALUE, by the text of FILE (@), or by FILE's bytes
-// in base64 (%). A name the template uses but is not given, a text that would end its element
+// packed with raw DEFLATE (the page's DecompressionStream("deflate-raw") unpacks them), in
+// base64 (%). A name the template uses but is not given, a text that would end its element
 // early, or a page that is not all ASCII fails the build.
 "use strict";
 
 const fs = require("fs");
+const zlib = require("zlib");
 
 function fail(message) {
   console.error("inline_page.js: " + message);
@@ -24,7 +26,10 @@ function valueOf(argument) {
   if (at <= 0) fail(`not NAME=VALUE: ${argument}`);
   const name = argument.slice(0, at);
   const value = argument.slice(at + 1);
-  if (value.startsWith("%")) return [name, fs.readFileSync(value.slice(1)).toString("base64")];
+  if (value.startsWith("%")) {
+    const packed = zlib.deflateRawSync(fs.readFileSync(value.slice(1)), { level: 9 });
+    return [name, packed.toString("base64")];
+  }
   if (!value.startsWith("@")) return [name, value];
   const text = fs.readFileSync(value.slice(1), "utf8");
   const end = kEnds.find((end) => text.toLowerCase().includes(end));

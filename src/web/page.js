@@ -619,10 +619,21 @@
       });
     },
   ];
-  // The module the page's head began compiling as the page was read (index.html).
+  // The module the page's head began compiling as the page was read (index.html). Made into an
+  // instance at once, in the promise job that hands the module over, rather than in a task of
+  // its own (WebAssembly.instantiate), which would wait behind the page's parsing; a browser
+  // that will not make a large instance on its main thread does it that way still.
+  function instanceOf(compiled, imports) {
+    try {
+      return new WebAssembly.Instance(compiled, imports);
+    } catch (error) {
+      if (!(error instanceof RangeError)) throw error;
+      return WebAssembly.instantiate(compiled, imports);
+    }
+  }
   Module.instantiateWasm = (imports, receiveInstance) => {
     Module.compiledProgram
-      .then((compiled) => WebAssembly.instantiate(compiled, imports))
+      .then((compiled) => instanceOf(compiled, imports))
       .then((instance) => receiveInstance(instance))
       .catch((error) => {
         $("status").textContent = "The program cannot start: " + error;

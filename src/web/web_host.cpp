@@ -61,7 +61,7 @@ void CheckRestart() {
 
 }  // namespace
 
-WebHost::WebHost() : pixels_(render::kScreenPixels) {}
+WebHost::WebHost() : pixels_(new render::Argb[render::kScreenPixels]) {}
 
 // The program polls while it waits for a key; the page sleeps instead until something comes
 // (a key, the mouse, a restart) or until the next blink change that shows, however long the
@@ -154,11 +154,10 @@ void WebHost::Refresh() {
   const bool changed = !shown_ || generations != shown_->generations ||
                        render::BlinkChangeShows(shown_->facts, shown_->phases, phases);
   if (!changed) return;
-  const render::FrameFacts facts = render::RenderTextScreen(
-      phases,
-      std::span<render::Argb, render::kScreenPixels>(pixels_.data(), render::kScreenPixels));
-  ToCanvasOrder(pixels_);
-  web_present(pixels_.data(), render::kScreenWidth, render::kScreenHeight);
+  const std::span<render::Argb, render::kScreenPixels> frame(pixels_.get(), render::kScreenPixels);
+  const render::FrameFacts facts = render::RenderTextScreen(phases, frame);
+  ToCanvasOrder(frame);
+  web_present(frame.data(), render::kScreenWidth, render::kScreenHeight);
   shown_ = ShownFrame{generations, phases, facts};
 }
 

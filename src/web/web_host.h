@@ -7,8 +7,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
-#include <vector>
 
 #include "mouse/mouse_keys.h"
 #include "pc/display.h"
@@ -61,7 +61,9 @@ class WebHost final : public pc::Host {
   void ShowAndWait();
   std::chrono::microseconds SinceStart(Clock::time_point now) const;
 
-  std::vector<render::Argb> pixels_;        // the frame, in the canvas's byte order once drawn
+  // The frame, in the canvas's byte order once drawn. Left unset when made: every frame draws
+  // each pixel, and zeroing 1.1 MB would only delay the first.
+  std::unique_ptr<render::Argb[]> pixels_;
   std::optional<Clock::time_point> start_;  // of the blink count: the first frame of a run
   std::optional<ShownFrame> shown_;
   mouse::Translator translator_;

@@ -7,6 +7,7 @@ const assert = require("assert");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
+const zlib = require("zlib");
 const { spawnSync } = require("child_process");
 
 const kScript = path.join(__dirname, "../../src/web/inline_page.js");
@@ -39,7 +40,9 @@ function inline(template, ...settings) {
 }
 
 const script = file("script.js", "let a = 1;\n");
-const program = file("program.wasm", Buffer.from([0, 0x61, 0x73, 0x6d, 0xff]));
+const programBytes = Buffer.alloc(4096, 0x61); // packs to far fewer bytes
+programBytes.set([0, 0x61, 0x73, 0x6d, 0xff]);
+const program = file("program.wasm", programBytes);
 
 const written = inline(
   "<title>@T@</title><script>@S@</script><script type=text/plain>@P@</script>",
@@ -48,10 +51,14 @@ const written = inline(
   `P=%${program}`,
 );
 assert.strictEqual(written.status, 0, written.message);
-assert.strictEqual(
-  written.page,
-  "<title>Tom & Co</title><script>let a = 1;\n</script><script type=text/plain>AGFzbf8=</script>",
-);
+const [, packed] =
+  written.page.match(
+    /^<title>Tom & Co<\/title><script>let a = 1;\n<\/script><script type=text\/plain>([A-Za-z0-9+/=]+)<\/script>$/,
+  ) || [];
+assert.ok(packed, `not the page expected: ${written.page.slice(0, 200)}`);
+// The program goes in packed with raw DEFLATE, which the page's DecompressionStream unpacks.
+assert.ok(packed.length < programBytes.length / 4, `${packed.length} characters: not packed`);
+assert.deepStrictEqual(zlib.inflateRawSync(Buffer.from(packed, "base64")), programBytes);
 
 // Each refused page: the step fails, says why, and writes nothing.
 const kRefused = [

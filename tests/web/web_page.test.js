@@ -8,6 +8,8 @@
 //   3. A record survives the tab closing at once: round after round, F2 and Enter, the tab
 //      gone as the save starts storing brelv.out (before the screen shows the record and before
 //      the browser's storage commits it), and a new tab finds every record in brelv.out.
+//   4. A browser that cannot unpack the program (no DecompressionStream) is told so on the
+//      page, which shows its text and controls rather than a blank screen.
 // Usage: node web_page.test.js SITE_FOLDER REFERENCE.rgba STANDARD_FONT.psf RUNELOOM_FONT
 //        [SCREENSHOT.png] (as web_editor.test.js; the screenshots go beside the site folder)
 "use strict";
@@ -247,6 +249,29 @@ async function checkClosedTab(browser, url) {
   console.log(`ok: ${kCloseRounds} tabs gone as their save started storing: every record kept`);
 }
 
+async function checkCannotUnpack(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    delete window.DecompressionStream;
+  });
+  await page.goto(url);
+  await waitFor(
+    page,
+    "the message that the program cannot start",
+    () => document.getElementById("status").textContent !== "",
+  );
+  const shown = await page.evaluate(() => ({
+    status: document.getElementById("status").textContent,
+    pageShown: !document.body.classList.contains("first-frame"),
+    started: window.runeloom.running,
+  }));
+  const expected = "The program cannot start: Error: this browser cannot unpack it";
+  if (!shown.status.startsWith(expected)) fail(`the page says "${shown.status}"`);
+  if (!shown.pageShown || shown.started) fail(`the page after the fault: ${JSON.stringify(shown)}`);
+  await page.close();
+  console.log(`ok: a browser that cannot unpack the program says so ("${shown.status}")`);
+}
+
 async function main() {
   const { server, url } = await serve(path.resolve(siteFolder));
   const chromium = await launch();
@@ -257,6 +282,7 @@ async function main() {
     await checkCodePage(chromium.browser, url, work);
     await checkLayout(chromium.browser, url, work);
     await checkClosedTab(chromium.browser, url);
+    await checkCannotUnpack(chromium.browser, url);
   } finally {
     await close(chromium);
     server.close();
