@@ -1,11 +1,12 @@
 // The web page's figures, in headless Chromium: the size of the page's files and the bytes
 // transferred to load it, the time from navigation to the first complete frame (cold: the first
-// load in a freshly started Chromium with a new profile; warm: later loads in a running one),
-// and the tab's CPU while idle for 10 s, from the DevTools protocol's performance metrics
-// (main-thread task time). The first frame's times are printed beside those of an empty page
-// that draws one frame into a canvas (bench/web_empty.html), loaded in turn with the editor's
-// in the same run. Goals: under 1 MB transferred, the first frame within 1.5x the empty page's
-// cold, idle CPU under 1% of a core. Prints figures; asserts nothing.
+// load in a freshly started Chromium with a new profile, once the browser has started; warm:
+// later loads in a running one), and the tab's CPU while idle for 10 s, from the DevTools
+// protocol's performance metrics (main-thread task time). The first frame's times are printed
+// beside those of an empty page that draws one frame into a canvas (bench/web_empty.html),
+// loaded in turn with the editor's in the same run. Goals: under 1 MB transferred, the first
+// frame within 1.5x the empty page's cold, idle CPU under 1% of a core. Prints figures;
+// asserts nothing.
 // Usage: node bench/web_bench.js SITE_FOLDER   (bench/web_bench.sh builds the site first)
 "use strict";
 
@@ -16,6 +17,7 @@ const { serve, launch, close } = require("../tests/web/browser");
 
 const kLoads = 7;
 const kColdStarts = 15; // fresh browsers for each page: a cold start varies by tens of ms
+const kSettleMs = 1000; // from Chromium's start to a cold load
 const kIdleSeconds = 10;
 const kKeys = 200;
 const site = path.resolve(process.argv[2] || "build-web");
@@ -142,9 +144,14 @@ function ratio(value, reference) {
 }
 
 // The first load in a freshly started Chromium with a new profile: its first frame's time.
+// Chromium goes on starting up for a while after it takes commands (its profile, its
+// services), by an amount that varies by tens of milliseconds from one start to the next; the
+// load waits until that is done, so that the figure is the page's. The load is still cold: a
+// new profile, nothing cached, a new tab.
 async function coldLoad(url) {
   const chromium = await launch();
   try {
+    await new Promise((resolve) => setTimeout(resolve, kSettleMs));
     const result = await load(chromium.browser, url, false);
     return result.firstFrameAt;
   } finally {
