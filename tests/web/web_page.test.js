@@ -9,7 +9,8 @@
 //      gone as the save starts storing brelv.out (before the screen shows the record and before
 //      the browser's storage commits it), and a new tab finds every record in brelv.out.
 //   4. A browser that cannot unpack the program (no DecompressionStream) is told so on the
-//      page, which shows its text and controls rather than a blank screen.
+//      page, which shows its text and controls rather than a blank screen; one without
+//      Uint8Array.fromBase64 decodes the program another way and starts it.
 // Usage: node web_page.test.js SITE_FOLDER REFERENCE.rgba STANDARD_FONT.psf RUNELOOM_FONT
 //        [SCREENSHOT.png] (as web_editor.test.js; the screenshots go beside the site folder)
 "use strict";
@@ -270,6 +271,19 @@ async function checkCannotUnpack(browser, url) {
   if (!shown.pageShown || shown.started) fail(`the page after the fault: ${JSON.stringify(shown)}`);
   await page.close();
   console.log(`ok: a browser that cannot unpack the program says so ("${shown.status}")`);
+
+  const older = await browser.newPage();
+  await older.evaluateOnNewDocument(() => {
+    delete Uint8Array.fromBase64;
+  });
+  await older.goto(url);
+  await waitFor(
+    older,
+    "the first frame without Uint8Array.fromBase64",
+    () => window.runeloom && window.runeloom.running && window.runeloom.firstFrameAt !== null,
+  );
+  await older.close();
+  console.log("ok: without Uint8Array.fromBase64 the program is decoded another way and starts");
 }
 
 async function main() {
