@@ -455,34 +455,13 @@
   const kMaxFontBytes = 16 * 1024 * 1024;
   async function uncompressedFont(bytes) {
     if (bytes.length < 2 || bytes[0] !== kGzipMagic[0] || bytes[1] !== kGzipMagic[1]) return bytes;
-    const reader = new Blob([bytes])
-      .stream()
-      .pipeThrough(new DecompressionStream("gzip"))
-      .getReader();
-    const parts = [];
-    let size = 0;
     try {
-      for (let part = await reader.read(); !part.done; part = await reader.read()) {
-        size += part.value.length;
-        if (size > kMaxFontBytes) {
-          reader.cancel();
-          throw new RangeError(
-            "uncompressed it is larger than 16 MiB; a font file is at most 16 MiB",
-          );
-        }
-        parts.push(part.value);
-      }
+      return await unpack(bytes, "gzip", kMaxFontBytes); // index.html's head
     } catch (error) {
-      if (error instanceof RangeError) throw error;
-      throw new Error("the gzip-compressed data is damaged or cut short");
+      if (!(error instanceof RangeError))
+        throw new Error("the gzip-compressed data is damaged or cut short");
+      throw new RangeError("uncompressed it is larger than 16 MiB; a font file is at most 16 MiB");
     }
-    const whole = new Uint8Array(size);
-    let at = 0;
-    for (const part of parts) {
-      whole.set(part, at);
-      at += part.length;
-    }
-    return whole;
   }
 
   canvas.addEventListener("keydown", (event) => onKey(event, true));

@@ -250,12 +250,18 @@ async function checkClosedTab(browser, url) {
   console.log(`ok: ${kCloseRounds} tabs gone as their save started storing: every record kept`);
 }
 
-async function checkCannotUnpack(browser, url) {
+// A page opened in a browser that lacks what remove() deletes before the page loads.
+async function openWithout(browser, url, remove) {
   const page = await browser.newPage();
-  await page.evaluateOnNewDocument(() => {
+  await page.evaluateOnNewDocument(remove);
+  await page.goto(url);
+  return page;
+}
+
+async function checkOlderBrowsers(browser, url) {
+  const page = await openWithout(browser, url, () => {
     delete window.DecompressionStream;
   });
-  await page.goto(url);
   await waitFor(
     page,
     "the message that the program cannot start",
@@ -272,11 +278,9 @@ async function checkCannotUnpack(browser, url) {
   await page.close();
   console.log(`ok: a browser that cannot unpack the program says so ("${shown.status}")`);
 
-  const older = await browser.newPage();
-  await older.evaluateOnNewDocument(() => {
+  const older = await openWithout(browser, url, () => {
     delete Uint8Array.fromBase64;
   });
-  await older.goto(url);
   await waitFor(
     older,
     "the first frame without Uint8Array.fromBase64",
@@ -296,7 +300,7 @@ async function main() {
     await checkCodePage(chromium.browser, url, work);
     await checkLayout(chromium.browser, url, work);
     await checkClosedTab(chromium.browser, url);
-    await checkCannotUnpack(chromium.browser, url);
+    await checkOlderBrowsers(chromium.browser, url);
   } finally {
     await close(chromium);
     server.close();
