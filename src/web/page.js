@@ -277,6 +277,7 @@
 
   function afterFirstFrame() {
     firstFrameShown = true;
+    setUpFiles();
     showPage();
     showLog();
     fontSample.show();
@@ -574,30 +575,35 @@
     },
   };
 
-  // brelv.out lives in a directory kept in IndexedDB. Reading it back starts at once, while the
-  // .wasm still loads; the program may start and draw before it is done, since it touches
-  // brelv.out only to save, and it gets no key (so saves nothing) until then.
-  Module.preInit = [
-    function () {
-      FS.mkdir(kDataDirectory);
-      // A save stores brelv.out in IndexedDB (its fsync) before the program goes on; what it
-      // stores is kept in localStorage first, synchronously, in case the tab goes before the
-      // storage commits it.
-      const storeMount = IDBFS.syncfs;
-      IDBFS.syncfs = (mount, populate, callback) => {
-        if (!populate) sharedLog.keep();
-        return storeMount(mount, populate, callback);
-      };
-      FS.mount(IDBFS, {}, kDataDirectory);
-      FS.chdir(kDataDirectory);
-      sharedLog.readBack().then(() => {
-        state.ready = true;
-        state.storageReadyAt = performance.now();
-        fontSample.request();
-        runGate();
-      });
-    },
-  ];
+  // The program's file system is set up only now, after its first frame (files_later.js): the
+  // program touches no file until a key reaches it, and no key does before brelv.out is read
+  // back here (runGate). brelv.out lives in a directory kept in IndexedDB; the program may draw
+  // before it is read back, since it touches brelv.out only to save or load.
+  Module.noFSInit = true; // the runtime's start leaves FS.init() to setUpFiles
+  function setUpFiles() {
+    // As the script's start would: made with permissions ignored, then enforced.
+    FS.ignorePermissions = true;
+    FS.staticInit();
+    FS.init();
+    FS.ignorePermissions = false;
+    FS.mkdir(kDataDirectory);
+    // A save stores brelv.out in IndexedDB (its fsync) before the program goes on; what it
+    // stores is kept in localStorage first, synchronously, in case the tab goes before the
+    // storage commits it.
+    const storeMount = IDBFS.syncfs;
+    IDBFS.syncfs = (mount, populate, callback) => {
+      if (!populate) sharedLog.keep();
+      return storeMount(mount, populate, callback);
+    };
+    FS.mount(IDBFS, {}, kDataDirectory);
+    FS.chdir(kDataDirectory);
+    sharedLog.readBack().then(() => {
+      state.ready = true;
+      state.storageReadyAt = performance.now();
+      fontSample.request();
+      runGate();
+    });
+  }
   // The module the page's head began compiling as the page was read (index.html). Made into an
   // instance at once, in the promise job that hands the module over, rather than in a task of
   // its own (WebAssembly.instantiate), which would wait behind the page's parsing; a browser

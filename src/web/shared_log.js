@@ -207,13 +207,16 @@ function createSharedLog({ lockName, sync, stamp, read, write, shown, failed }) 
     });
   };
 
-  // The first look, as the page opens, taking in what closed tabs left unstored.
-  log.readBack = () => withLock(() => readBack(true));
-
-  if (channel) {
-    channel.onmessage = () => {
-      if (!log.held && !holding) withLock(readBack);
-    };
-  }
+  // The first look, as the page opens, taking in what closed tabs left unstored. Other tabs'
+  // stores are read back from then on: before it, the file cannot be read yet (the page sets
+  // up its file system after the first frame), and the first look reads their stores too.
+  log.readBack = () => {
+    if (channel) {
+      channel.onmessage = () => {
+        if (!log.held && !holding) withLock(readBack);
+      };
+    }
+    return withLock(() => readBack(true));
+  };
   return log;
 }

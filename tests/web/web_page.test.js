@@ -11,6 +11,10 @@
 //   4. A browser that cannot unpack the program (no DecompressionStream) is told so on the
 //      page, which shows its text and controls rather than a blank screen; one without
 //      Uint8Array.fromBase64 decodes the program another way and starts it.
+//   5. The program's files are set up only after its first frame: at that frame they are not
+//      there yet, yet F2 typed then still saves once they are, and another tab's store
+//      announced then breaks nothing, even without Web Locks (which would hold its reading
+//      back until the lock is granted).
 // Usage: node web_page.test.js SITE_FOLDER REFERENCE.rgba STANDARD_FONT.psf RUNELOOM_FONT
 //        [SCREENSHOT.png] (as web_editor.test.js; the screenshots go beside the site folder)
 "use strict";
@@ -290,6 +294,66 @@ async function checkOlderBrowsers(browser, url) {
   console.log("ok: without Uint8Array.fromBase64 the program is decoded another way and starts");
 }
 
+// --- 5. before the files are set up -----------------------------------------------------------
+
+async function checkBeforeFiles(browser, url) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(error.message));
+  // What the page and its program warn of; Chromium's advice on this test's own reading of
+  // the canvas (waitForPrompt) aside.
+  page.on("console", (message) => {
+    const text = message.text();
+    if (["error", "warn"].includes(message.type()) && !text.startsWith("Canvas2D:"))
+      errors.push(text);
+  });
+  // As the first frame is asked for (the program has drawn and waits), F2 is typed and the
+  // page's channel to its other tabs gets the notice that one stored brelv.out.
+  await page.evaluateOnNewDocument(() => {
+    delete Navigator.prototype.locks;
+    window.addEventListener("unhandledrejection", (event) => {
+      window.runeloomRejected = String(event.reason);
+    });
+    const Channel = window.BroadcastChannel;
+    let pageChannel = null;
+    window.BroadcastChannel = function (name) {
+      pageChannel = new Channel(name);
+      return pageChannel;
+    };
+    window.BroadcastChannel.prototype = Channel.prototype;
+    const askFrame = window.requestAnimationFrame;
+    window.requestAnimationFrame = function (callback) {
+      if (!window.runeloomEarly) {
+        window.runeloomEarly = { filesThere: FS.root !== null };
+        const canvas = document.getElementById("screen");
+        for (const type of ["keydown", "keyup"])
+          canvas.dispatchEvent(new KeyboardEvent(type, { code: "F2", key: "F2", bubbles: true }));
+        pageChannel.dispatchEvent(new MessageEvent("message", { data: "stored" }));
+      }
+      return askFrame.call(this, callback);
+    };
+  });
+  await page.goto(url);
+  await waitForPrompt(page);
+  const early = await page.evaluate(() => window.runeloomEarly);
+  if (early.filesThere) fail("the file system was set up before the first frame");
+  await page.focus("#screen");
+  await page.keyboard.type("early");
+  await page.keyboard.press("Enter");
+  await waitFor(
+    page,
+    "the record saved with F2 typed before the first frame",
+    () => window.runeloom.logText.endsWith("}{*early}\r\n") && !window.runeloom.syncPending,
+  );
+  const rejected = await page.evaluate(() => window.runeloomRejected);
+  if (rejected) errors.push(rejected);
+  if (errors.length > 0) fail("the page failed: " + errors.join("; "));
+  await page.close();
+  console.log(
+    "ok: the files come after the first frame; F2 typed then saves, a store told then is harmless",
+  );
+}
+
 async function main() {
   const { server, url } = await serve(path.resolve(siteFolder));
   const chromium = await launch();
@@ -301,6 +365,7 @@ async function main() {
     await checkLayout(chromium.browser, url, work);
     await checkClosedTab(chromium.browser, url);
     await checkOlderBrowsers(chromium.browser, url);
+    await checkBeforeFiles(chromium.browser, url);
   } finally {
     await close(chromium);
     server.close();
