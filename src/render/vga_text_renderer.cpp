@@ -47,12 +47,13 @@ std::uint16_t CellLineDots(std::uint8_t code, std::uint8_t glyphLine) {
   return static_cast<std::uint16_t>((glyphLine << 1) | (ninth ? 1 : 0));
 }
 
-FrameFacts RenderTextScreen(const BlinkPhases& phases, std::span<Argb, kScreenPixels> pixels) {
+FrameFacts RenderTextScreen(const BlinkPhases& phases, std::span<Argb, kScreenPixels> pixels,
+                            const PixelPalette& palette) {
   const auto looks = std::make_unique<ScreenLooks>();
   const FrameFacts facts = ReadScreenLooks(phases, *looks);
   for (int row = 0; row < pc::kDisplayRows; ++row)
     for (int column = 0; column < pc::kDisplayColumns; ++column)
-      DrawCell(column, row, (*looks)[row * pc::kDisplayColumns + column], pixels);
+      DrawCell(column, row, (*looks)[row * pc::kDisplayColumns + column], pixels, palette);
   return facts;
 }
 
@@ -88,9 +89,10 @@ FrameFacts ReadScreenLooks(const BlinkPhases& phases, ScreenLooks& looks) {
 
 // The cursor is drawn over scan lines of all nine dots in the cell's foreground colour, even
 // in the blink phase that hides the foreground.
-void DrawCell(int column, int row, const CellLook& look, std::span<Argb, kScreenPixels> pixels) {
-  const Argb background = PaletteArgb(pc::BackgroundOf(look.attribute));
-  const Argb shownForeground = PaletteArgb(pc::ForegroundOf(look.attribute));
+void DrawCell(int column, int row, const CellLook& look, std::span<Argb, kScreenPixels> pixels,
+              const PixelPalette& palette) {
+  const Argb background = palette[static_cast<std::size_t>(pc::BackgroundOf(look.attribute))];
+  const Argb shownForeground = palette[static_cast<std::size_t>(pc::ForegroundOf(look.attribute))];
   const Argb foreground = look.foregroundHidden ? background : shownForeground;
   Argb* topLeft = pixels.data() + (row * kCellHeight) * kScreenWidth + column * kCellWidth;
   for (int line = 0; line < kCellHeight; ++line) {

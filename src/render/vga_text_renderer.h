@@ -48,6 +48,19 @@ constexpr Argb ArgbOf(const pc::Rgb& colour) {
 }
 constexpr Argb PaletteArgb(int colour) { return ArgbOf(pc::TextPaletteRgb(colour)); }
 
+// The text palette's 16 colours as the 32-bit pixels of a frame, by colour number. A frame is
+// drawn straight in the pixel format its front end hands on (a web page's canvas takes another
+// byte order), rather than converted pixel by pixel afterwards.
+using PixelPalette = std::array<std::uint32_t, pc::kTextPalette.size()>;
+template <typename PixelOf>
+constexpr PixelPalette MakePixelPalette(PixelOf pixelOf) {
+  PixelPalette palette{};
+  for (std::size_t colour = 0; colour < palette.size(); ++colour)
+    palette[colour] = pixelOf(pc::kTextPalette[colour]);
+  return palette;
+}
+inline constexpr PixelPalette kArgbPalette = MakePixelPalette(ArgbOf);
+
 // The nine dots of one scan line of a cell holding the code, bit 8 the leftmost: the glyph's
 // eight dots, then the ninth, which repeats the eighth for the line-graphics codes C0h..DFh and
 // is background for every other code.
@@ -68,8 +81,10 @@ struct FrameFacts {
 };
 
 // Draws the whole screen from pc::ReadDisplayCell, pc::ReadDisplayGlyph and
-// pc::ReadDisplayCursor into pixels, row by row, kScreenWidth pixels per row.
-FrameFacts RenderTextScreen(const BlinkPhases& phases, std::span<Argb, kScreenPixels> pixels);
+// pc::ReadDisplayCursor into pixels, row by row, kScreenWidth pixels per row, in the palette's
+// pixel format.
+FrameFacts RenderTextScreen(const BlinkPhases& phases, std::span<Argb, kScreenPixels> pixels,
+                            const PixelPalette& palette = kArgbPalette);
 
 inline constexpr int kScreenCells = pc::kDisplayColumns * pc::kDisplayRows;
 
@@ -91,7 +106,8 @@ using ScreenLooks = std::array<CellLook, kScreenCells>;
 // The look of every cell, row by row, in these phases, and the facts of the frame they make.
 FrameFacts ReadScreenLooks(const BlinkPhases& phases, ScreenLooks& looks);
 // Draws one cell (0-based column and row) as its look says.
-void DrawCell(int column, int row, const CellLook& look, std::span<Argb, kScreenPixels> pixels);
+void DrawCell(int column, int row, const CellLook& look, std::span<Argb, kScreenPixels> pixels,
+              const PixelPalette& palette = kArgbPalette);
 
 // The blink timing of mode 3, counted in frames of its 70 Hz refresh from a start time.
 inline constexpr int kFramesPerSecond = 70;

@@ -131,6 +131,31 @@ TEST_F(RendererTest, TheSixteenColoursAreTheVgaTextPalette) {
         << "background " << colour;
 }
 
+// Drawn with another palette (here each colour's own number), every pixel, the cursor's and a
+// blinking cell's in its off phase too, is the other palette's entry for the same colour.
+TEST_F(RendererTest, FramesAreDrawnInThePalettesPixelFormat) {
+  SetGlyph(0xC4, kShape);
+  PutCell(0, 0, 'A', 0x1E);
+  PutCell(1, 0, 0xC4, 0x4A);
+  PutCell(2, 0, 'B', 0xF2);  // blinking
+  pc::BiosSetCursorPosition(0, 0);
+  pc::BiosSetCursorType(0x0D, 0x0E);
+  PixelPalette numbers{};
+  for (std::size_t colour = 0; colour < numbers.size(); ++colour) numbers[colour] = colour;
+  for (const bool shown : {true, false}) {
+    SCOPED_TRACE(shown ? "characters and cursor shown" : "hidden phase");
+    const BlinkPhases phases{.charactersShown = shown, .cursorShown = true};
+    Render(phases);
+    const std::vector<Argb> argb = pixels_;
+    RenderTextScreen(phases, std::span<Argb, kScreenPixels>(pixels_.data(), kScreenPixels),
+                     numbers);
+    for (std::size_t at = 0; at < argb.size(); ++at) {
+      ASSERT_LT(pixels_[at], numbers.size()) << "pixel " << at;
+      ASSERT_EQ(argb[at], kArgbPalette[pixels_[at]]) << "pixel " << at;
+    }
+  }
+}
+
 TEST_F(RendererTest, BlinkBitHidesTheForegroundInTheOffPhaseAndNeverBrightensTheBackground) {
   PutCell(3, 3, 'A', 0xF1);  // blinking blue on light grey (bit 7 is blink, not white)
   PutCell(4, 3, 'A', 0x71);  // the same without blink

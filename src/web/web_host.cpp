@@ -48,12 +48,14 @@ std::optional<mouse::Event> MouseEventOf(int flags) {
 }
 
 // The canvas takes a pixel as the bytes R, G, B, A, which WebAssembly's little-endian words
-// hold as 0xAABBGGRR: red and blue change places. Done here, compiled, rather than by the page's
-// script, which would still be running uncompiled for the first frame.
-void ToCanvasOrder(std::span<render::Argb> pixels) {
-  for (render::Argb& pixel : pixels)
-    pixel = (pixel & 0xFF00FF00u) | (pixel >> 16 & 0xFFu) | (pixel & 0xFFu) << 16;
+// hold as 0xAABBGGRR. The frame is drawn so (rather than converted afterwards, by the page's
+// script or here): the page hands its memory to the canvas as it is.
+constexpr std::uint32_t CanvasPixelOf(const pc::Rgb& colour) {
+  constexpr std::uint32_t kOpaque = 0xFF000000u;
+  return kOpaque | std::uint32_t{colour.blue} << 16 | std::uint32_t{colour.green} << 8 |
+         std::uint32_t{colour.red};
 }
+constexpr render::PixelPalette kCanvasPalette = render::MakePixelPalette(CanvasPixelOf);
 
 void CheckRestart() {
   if (web_restart_requested()) throw RestartRequested{};
@@ -155,8 +157,7 @@ void WebHost::Refresh() {
                        render::BlinkChangeShows(shown_->facts, shown_->phases, phases);
   if (!changed) return;
   const std::span<render::Argb, render::kScreenPixels> frame(pixels_.get(), render::kScreenPixels);
-  const render::FrameFacts facts = render::RenderTextScreen(phases, frame);
-  ToCanvasOrder(frame);
+  const render::FrameFacts facts = render::RenderTextScreen(phases, frame, kCanvasPalette);
   web_present(frame.data(), render::kScreenWidth, render::kScreenHeight);
   shown_ = ShownFrame{generations, phases, facts};
 }
