@@ -278,6 +278,7 @@
   function afterFirstFrame() {
     firstFrameShown = true;
     setUpFiles();
+    canvas.focus({ preventScroll: true }); // the page opens at its top, the heading in view
     showPage();
     showLog();
     fontSample.show();
@@ -473,7 +474,6 @@
   });
   window.addEventListener("resize", fitCanvas);
   fitCanvas();
-  canvas.focus({ preventScroll: true }); // the page opens at its top, the heading in view
 
   // What the program calls.
   Module.runeloom = {

@@ -21,7 +21,7 @@
 // shown(): called after the copy in memory changed, to show it;
 // failed(message): storage could not be read or written.
 function createSharedLog({ lockName, sync, stamp, read, write, shown, failed }) {
-  const channel = typeof BroadcastChannel === "function" ? new BroadcastChannel(lockName) : null;
+  let channel = null; // to the other tabs, from the first look on (readBack)
   const unsavedPrefix = lockName + " unsaved ";
   const unsavedKey = unsavedPrefix + Date.now().toString(36) + Math.random().toString(36).slice(2);
   let release = null; // lets the lock go while this tab holds it
@@ -211,7 +211,8 @@ function createSharedLog({ lockName, sync, stamp, read, write, shown, failed }) 
   // stores are read back from then on: before it, the file cannot be read yet (the page sets
   // up its file system after the first frame), and the first look reads their stores too.
   log.readBack = () => {
-    if (channel) {
+    if (typeof BroadcastChannel === "function") {
+      channel = new BroadcastChannel(lockName);
       channel.onmessage = () => {
         if (!log.held && !holding) withLock(readBack);
       };

@@ -12,9 +12,9 @@
 //      page, which shows its text and controls rather than a blank screen; one without
 //      Uint8Array.fromBase64 decodes the program another way and starts it.
 //   5. The program's files are set up only after its first frame: at that frame they are not
-//      there yet, yet F2 typed then still saves once they are, and another tab's store
-//      announced then breaks nothing, even without Web Locks (which would hold its reading
-//      back until the lock is granted).
+//      there yet, nor does the page listen to its other tabs; yet F2 typed then still saves
+//      once they are, and another tab's store announced then breaks nothing, even without Web
+//      Locks (which would hold a reading back until the lock is granted).
 // Usage: node web_page.test.js SITE_FOLDER REFERENCE.rgba STANDARD_FONT.psf RUNELOOM_FONT
 //        [SCREENSHOT.png] (as web_editor.test.js; the screenshots go beside the site folder)
 "use strict";
@@ -307,28 +307,29 @@ async function checkBeforeFiles(browser, url) {
     if (["error", "warn"].includes(message.type()) && !text.startsWith("Canvas2D:"))
       errors.push(text);
   });
-  // As the first frame is asked for (the program has drawn and waits), F2 is typed and the
-  // page's channel to its other tabs gets the notice that one stored brelv.out.
+  // As the first frame is asked for (the program has drawn and waits), F2 is typed and another
+  // tab announces a store of brelv.out.
   await page.evaluateOnNewDocument(() => {
     delete Navigator.prototype.locks;
     window.addEventListener("unhandledrejection", (event) => {
       window.runeloomRejected = String(event.reason);
     });
+    const kChannel = "runeloom brelv.out";
     const Channel = window.BroadcastChannel;
-    let pageChannel = null;
+    let pageListens = false;
     window.BroadcastChannel = function (name) {
-      pageChannel = new Channel(name);
-      return pageChannel;
+      if (name === kChannel) pageListens = true;
+      return new Channel(name);
     };
     window.BroadcastChannel.prototype = Channel.prototype;
     const askFrame = window.requestAnimationFrame;
     window.requestAnimationFrame = function (callback) {
       if (!window.runeloomEarly) {
-        window.runeloomEarly = { filesThere: FS.root !== null };
+        window.runeloomEarly = { filesThere: FS.root !== null, pageListens };
         const canvas = document.getElementById("screen");
         for (const type of ["keydown", "keyup"])
           canvas.dispatchEvent(new KeyboardEvent(type, { code: "F2", key: "F2", bubbles: true }));
-        pageChannel.dispatchEvent(new MessageEvent("message", { data: "stored" }));
+        new Channel(kChannel).postMessage("stored");
       }
       return askFrame.call(this, callback);
     };
@@ -337,6 +338,7 @@ async function checkBeforeFiles(browser, url) {
   await waitForPrompt(page);
   const early = await page.evaluate(() => window.runeloomEarly);
   if (early.filesThere) fail("the file system was set up before the first frame");
+  if (early.pageListens) fail("the page listened to other tabs before it could read brelv.out");
   await page.focus("#screen");
   await page.keyboard.type("early");
   await page.keyboard.press("Enter");
