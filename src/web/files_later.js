@@ -3,7 +3,9 @@
 // loads. Creating its root, /dev, /tmp and the standard streams runs many functions of the file
 // system's script for the first time, which the browser must compile then: about 6 ms of a cold
 // start, all before the first frame, although the program touches no file before it has a key,
-// and keys reach it only once brelv.out is read back from storage (page.js, runGate).
+// and keys reach it only once brelv.out is read back from storage (page.js, runGate). Nor does
+// it write to its standard streams before then: only a damaged built-in font would, on its way
+// to abort.
 //
 // The file system's own code (library_fs.js) sets itself up in two places: FS.staticInit() in
 // the code it adds after its definition (its postset), and FS.init() at the runtime's start,

@@ -10,7 +10,8 @@
 //      the browser's storage commits it), and a new tab finds every record in brelv.out.
 //   4. A browser that cannot unpack the program (no DecompressionStream) is told so on the
 //      page, which shows its text and controls rather than a blank screen; one without
-//      Uint8Array.fromBase64 decodes the program another way and starts it.
+//      Uint8Array.fromBase64 decodes the program another way and starts it, and so does one
+//      that refuses to compile a large module on its main thread.
 //   5. The program's files are set up only after its first frame: at that frame they are not
 //      there yet, nor does the page listen to its other tabs; yet F2 typed then still saves
 //      once they are, and another tab's store announced then breaks nothing, even without Web
@@ -292,6 +293,24 @@ async function checkOlderBrowsers(browser, url) {
   );
   await older.close();
   console.log("ok: without Uint8Array.fromBase64 the program is decoded another way and starts");
+
+  // As earlier Chromiums did: a module over 4 KB is not compiled on the main thread.
+  const refusing = await openWithout(browser, url, () => {
+    const Compiled = WebAssembly.Module;
+    WebAssembly.Module = function (bytes) {
+      if (bytes.byteLength > 4096)
+        throw new RangeError("WebAssembly.Module is disallowed on the main thread over 4 KB");
+      return new Compiled(bytes);
+    };
+    WebAssembly.Module.prototype = Compiled.prototype;
+  });
+  await waitFor(
+    refusing,
+    "the first frame without compiling on the main thread",
+    () => window.runeloom && window.runeloom.running && window.runeloom.firstFrameAt !== null,
+  );
+  await refusing.close();
+  console.log("ok: a browser that will not compile on its main thread starts the program too");
 }
 
 // --- 5. before the files are set up -----------------------------------------------------------
