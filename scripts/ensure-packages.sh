@@ -24,7 +24,7 @@ test_packages=(
   console-setup-linux xfonts-terminus fonts-terminus-otb unifont pcf2bdf
   fontconfig pango1.0-tools fonttools opentype-sanitizer freetype2-demos x11-xserver-utils
 )
-web_packages=(cmake ninja-build emscripten python3)
+web_packages=(cmake ninja-build emscripten node-terser python3)
 # node and npm may come from elsewhere than Debian (whose nodejs then conflicts with them).
 command -v node >/dev/null || test_packages+=(nodejs)
 command -v npm >/dev/null || test_packages+=(npm)
