@@ -16,7 +16,7 @@ const zlib = require("zlib");
 const { serve, launch, close } = require("../tests/web/browser");
 
 const kLoads = 7;
-const kColdStarts = 15; // fresh browsers for each page: a cold start varies by tens of ms
+const kColdStarts = 25; // fresh browsers for each page: a cold start varies by tens of ms
 const kSettleMs = 1000; // from Chromium's start to a cold load
 const kIdleSeconds = 10;
 const kKeys = 200;
@@ -203,6 +203,12 @@ async function main() {
       `Navigation to first complete frame, cold (fresh Chromium, median of ${kColdStarts}): ` +
         `${median(cold).toFixed(0)} ms; empty canvas page ${median(emptyCold).toFixed(0)} ms; ` +
         `ratio ${ratio(median(cold), median(emptyCold))} (goal <= 1.5x)`,
+    );
+    // The two pages are loaded in turn, so each pair shares the machine's state of the moment:
+    // the median of the pairs' ratios moves less from run to run than the ratio of the medians.
+    const paired = median(cold.map((time, i) => time / emptyCold[i]));
+    console.log(
+      `  the same, median of the ${kColdStarts} loads' paired ratios: ${paired.toFixed(2)}x`,
     );
     console.log(
       `Navigation to first complete frame, warm (running Chromium, median of loads 2 to ` +
