@@ -277,7 +277,12 @@
 
   function afterFirstFrame() {
     firstFrameShown = true;
-    setUpFiles();
+    try {
+      setUpFiles();
+    } catch (error) {
+      // No key reaches the program then (state.ready stays false): nothing can be lost.
+      $("status").textContent = "brelv.out cannot be kept in this browser: " + error;
+    }
     canvas.focus({ preventScroll: true }); // the page opens at its top, the heading in view
     showPage();
     showLog();
@@ -604,7 +609,7 @@
       runGate();
     });
   }
-  // The module the page's head began compiling as the page was read (index.html). Made into an
+  // The module the page's head compiled as the page was read (index.html). Made into an
   // instance at once, in the promise job that hands the module over, rather than in a task of
   // its own (WebAssembly.instantiate), which would wait behind the page's parsing; a browser
   // that will not make a large instance on its main thread does it that way still.

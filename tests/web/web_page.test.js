@@ -15,7 +15,8 @@
 //   5. The program's files are set up only after its first frame: at that frame they are not
 //      there yet, nor does the page listen to its other tabs; yet F2 typed then still saves
 //      once they are, and another tab's store announced then breaks nothing, even without Web
-//      Locks (which would hold a reading back until the lock is granted).
+//      Locks (which would hold a reading back until the lock is granted). Where they cannot be
+//      set up, the page says so and shows its text and controls.
 // Usage: node web_page.test.js SITE_FOLDER REFERENCE.rgba STANDARD_FONT.psf RUNELOOM_FONT
 //        [SCREENSHOT.png] (as web_editor.test.js; the screenshots go beside the site folder)
 "use strict";
@@ -375,6 +376,37 @@ async function checkBeforeFiles(browser, url) {
   );
 }
 
+// Where the files cannot be set up (their set-up made to fail), the page says so.
+async function checkFilesFailing(browser, url) {
+  const page = await openWithout(browser, url, () => {
+    // The script's `var FS = ...` assigns through this setter, which spoils the set-up.
+    Object.defineProperty(window, "FS", {
+      configurable: true,
+      set(files) {
+        files.staticInit = () => {
+          throw new Error("no room");
+        };
+        Object.defineProperty(window, "FS", { value: files, writable: true });
+      },
+    });
+  });
+  await waitFor(
+    page,
+    "the message that brelv.out cannot be kept",
+    () => document.getElementById("status").textContent !== "",
+  );
+  const shown = await page.evaluate(() => ({
+    status: document.getElementById("status").textContent,
+    pageShown: !document.body.classList.contains("first-frame"),
+    ready: window.runeloom.ready,
+  }));
+  const expected = "brelv.out cannot be kept in this browser: Error: no room";
+  if (shown.status !== expected || !shown.pageShown || shown.ready)
+    fail(`the page with its files failing: ${JSON.stringify(shown)}`);
+  await page.close();
+  console.log(`ok: where the files cannot be set up the page says so ("${shown.status}")`);
+}
+
 async function main() {
   const { server, url } = await serve(path.resolve(siteFolder));
   const chromium = await launch();
@@ -387,6 +419,7 @@ async function main() {
     await checkClosedTab(chromium.browser, url);
     await checkOlderBrowsers(chromium.browser, url);
     await checkBeforeFiles(chromium.browser, url);
+    await checkFilesFailing(chromium.browser, url);
   } finally {
     await close(chromium);
     server.close();
