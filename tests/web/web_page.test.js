@@ -264,20 +264,32 @@ async function openWithout(browser, url, remove) {
   return page;
 }
 
+// The page once its status line tells something (what): the text, whether its text and
+// controls show, whether the program runs, whether brelv.out is read back.
+async function statusShown(page, what) {
+  await waitFor(page, what, () => document.getElementById("status").textContent !== "");
+  return page.evaluate(() => ({
+    status: document.getElementById("status").textContent,
+    pageShown: !document.body.classList.contains("first-frame"),
+    started: window.runeloom.running,
+    ready: window.runeloom.ready,
+  }));
+}
+
+// The program started and its first frame on screen.
+async function waitForStart(page, what) {
+  await waitFor(
+    page,
+    what,
+    () => window.runeloom && window.runeloom.running && window.runeloom.firstFrameAt !== null,
+  );
+}
+
 async function checkOlderBrowsers(browser, url) {
   const page = await openWithout(browser, url, () => {
     delete window.DecompressionStream;
   });
-  await waitFor(
-    page,
-    "the message that the program cannot start",
-    () => document.getElementById("status").textContent !== "",
-  );
-  const shown = await page.evaluate(() => ({
-    status: document.getElementById("status").textContent,
-    pageShown: !document.body.classList.contains("first-frame"),
-    started: window.runeloom.running,
-  }));
+  const shown = await statusShown(page, "the message that the program cannot start");
   const expected = "The program cannot start: Error: this browser cannot unpack it";
   if (!shown.status.startsWith(expected)) fail(`the page says "${shown.status}"`);
   if (!shown.pageShown || shown.started) fail(`the page after the fault: ${JSON.stringify(shown)}`);
@@ -287,11 +299,7 @@ async function checkOlderBrowsers(browser, url) {
   const older = await openWithout(browser, url, () => {
     delete Uint8Array.fromBase64;
   });
-  await waitFor(
-    older,
-    "the first frame without Uint8Array.fromBase64",
-    () => window.runeloom && window.runeloom.running && window.runeloom.firstFrameAt !== null,
-  );
+  await waitForStart(older, "the first frame without Uint8Array.fromBase64");
   await older.close();
   console.log("ok: without Uint8Array.fromBase64 the program is decoded another way and starts");
 
@@ -305,11 +313,7 @@ async function checkOlderBrowsers(browser, url) {
     };
     WebAssembly.Module.prototype = Compiled.prototype;
   });
-  await waitFor(
-    refusing,
-    "the first frame without compiling on the main thread",
-    () => window.runeloom && window.runeloom.running && window.runeloom.firstFrameAt !== null,
-  );
+  await waitForStart(refusing, "the first frame without compiling on the main thread");
   await refusing.close();
   console.log("ok: a browser that will not compile on its main thread starts the program too");
 }
@@ -390,16 +394,7 @@ async function checkFilesFailing(browser, url) {
       },
     });
   });
-  await waitFor(
-    page,
-    "the message that brelv.out cannot be kept",
-    () => document.getElementById("status").textContent !== "",
-  );
-  const shown = await page.evaluate(() => ({
-    status: document.getElementById("status").textContent,
-    pageShown: !document.body.classList.contains("first-frame"),
-    ready: window.runeloom.ready,
-  }));
+  const shown = await statusShown(page, "the message that brelv.out cannot be kept");
   const expected = "brelv.out cannot be kept in this browser: Error: no room";
   if (shown.status !== expected || !shown.pageShown || shown.ready)
     fail(`the page with its files failing: ${JSON.stringify(shown)}`);
